@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Colors.h"
+#include "graphics/color/Colors.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "BenchPictures.h"
-#include "ColorKernels.h"
-#include "DIBmp.h"
-#include "FlameEngine.h"
-#include "SimdKernels.h"
-#include "StyleMapping.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StyleMapping.h"
+#include "graphics/color/ColorKernels.h"
+#include "graphics/kernels/SimdKernels.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -4,7 +4,9 @@
 
 #include <random>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -1,28 +1,37 @@
+# quelma_expose(<target> <scope> <folder>): puts <folder> of the project on the
+# target's include path under its own name and nothing beside it, so that
+# includes name their module ("engine/state/StateFile.h") and a target sees
+# only the modules it links.
+function(quelma_expose target scope folder)
+  set(dir ${PROJECT_BINARY_DIR}/include/${folder})
+  if(NOT EXISTS ${dir}/${folder})
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${dir}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} ${scope} ${dir})
+endfunction()
+
 # quelma_module(<name> [DEPS ...]): a static library made of every .cpp in the
-# calling folder and its subfolders (the module's rooms). Each folder is on the
-# include path, so a header is named by its file name alone. A program's
-# main.cpp is left to the module's own CMakeLists; platform code lives in
-# platform/, which adds the sources of the chosen platform.
+# calling folder and its subfolders (the module's rooms), which exposes its
+# own folder only (quelma_expose). A program's main.cpp is left to the
+# module's own CMakeLists; platform code lives in platform/, which adds the
+# sources of the chosen platform.
 function(quelma_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
-  foreach(file ${sources} ${headers})
-    get_filename_component(folder ${file} DIRECTORY)
-    list(APPEND folders ${folder})
-  endforeach()
-  list(REMOVE_DUPLICATES folders)
   if(NOT sources)
     # A module with headers only (or none yet) is still a target others can name.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${folders} ${PROJECT_BINARY_DIR}/generated)
+    quelma_expose(${name} INTERFACE ${name})
+    target_include_directories(${name} INTERFACE ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} INTERFACE ${M_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${sources} ${headers})
-  target_include_directories(${name} PUBLIC ${folders} ${PROJECT_BINARY_DIR}/generated)
+  quelma_expose(${name} PUBLIC ${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE quelma_warnings)
 endfunction()
 
@@ -36,7 +45,7 @@ function(quelma_tests folder)
   set(exe test_${folder})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main quelma_warnings)
-  target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})  # shared test helpers
+  quelma_expose(${exe} PRIVATE tests)  # shared test helpers: "tests/engine/EngineTestSupport.h"
   target_compile_definitions(${exe} PRIVATE QUELMA_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QUELMA_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/${folder}/data")
   # The leak check of a sanitizer build skips what system libraries keep.
   set(leaks "")

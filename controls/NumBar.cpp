@@ -1,4 +1,4 @@
-#include "NumBar.h"
+#include "controls/NumBar.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -15,7 +15,9 @@
 #include <chrono>
 #include <optional>
 
-#include "RepeatClock.h"
+#include "controls/RepeatClock.h"
+
+namespace quelma {
 
 namespace {
 
@@ -530,3 +532,5 @@ void TNumBar::PaintArrowButton(QPainter& Canvas, const QRect& R, int GlyphIndex,
   PaintPartFrame(Canvas, R, scheme, Pressed);
   PaintArrowGlyph(Canvas, Pressed ? R.translated(1, 1) : R, GlyphIndex, scheme);
 }
+
+} // namespace quelma

@@ -23,12 +23,15 @@
 #include <QWidget>
 #include <functional>
 
-#include "NumBarModel.h"
-#include "NumBarPaint.h"
+#include "controls/NumBarModel.h"
+#include "controls/NumBarPaint.h"
 
 class QElapsedTimer;
 class QPainter;
 class QTimer;
+
+namespace quelma {
+
 class TNumBar;
 
 enum TBorderStyle { bsNone = 0, bsSingle = 1 };
@@ -174,3 +177,5 @@ private:
   TNumBarRect FPointerClip;
   bool FPointerHidden = false;
 };
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "NumBarModel.h"
+#include "controls/NumBarModel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+namespace quelma {
 
 namespace {
 
@@ -430,3 +432,5 @@ void TNumBarModel::SmoothStep(int Missed) {
   if (FSmoothed == FPosition)
     StopSmoothing();
 }
+
+} // namespace quelma

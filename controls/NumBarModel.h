@@ -10,7 +10,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "SmoothingFilter.h"
+#include "controls/SmoothingFilter.h"
+
+namespace quelma {
 
 enum TTrackBarOrientation { trHorizontal = 0, trVertical = 1 };
 
@@ -252,3 +254,5 @@ private:
   int FClientWidth = 0;
   int FClientHeight = 0;
 };
+
+} // namespace quelma

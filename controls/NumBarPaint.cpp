@@ -1,6 +1,8 @@
-#include "NumBarPaint.h"
+#include "controls/NumBarPaint.h"
 
 #include <QPainter>
+
+namespace quelma {
 
 TShadeScheme TShadeScheme::From(const QColor& Color) {
   TShadeScheme s;
@@ -85,3 +87,5 @@ void PaintArrowGlyph(QPainter& Canvas, const QRect& R, int GlyphIndex, const TSh
   shape(x + 1, y + 1, Scheme.Shadow);
   shape(x, y, Qt::black);
 }
+
+} // namespace quelma

@@ -8,6 +8,8 @@
 
 class QPainter;
 
+namespace quelma {
+
 struct TShadeScheme {
   QColor Base;      // track and part faces
   QColor Focused;   // the track while the slider has the focus
@@ -29,3 +31,5 @@ void PaintGripLines(QPainter& Canvas, const QRect& R, bool Horizontal, const TSh
 // A filled triangle of size 7 centred in R, pointing left, right, up or down
 // (glyph index 0 to 3): first a shadow one pixel right and down, then in black.
 void PaintArrowGlyph(QPainter& Canvas, const QRect& R, int GlyphIndex, const TShadeScheme& Scheme);
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "RepeatClock.h"
+#include "controls/RepeatClock.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
+
+namespace quelma {
 
 namespace {
 
@@ -64,3 +66,5 @@ IRepeatClock& RepeatClock() {
 void SetRepeatClock(IRepeatClock* Clock) {
   Installed = Clock;
 }
+
+} // namespace quelma

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace quelma {
+
 class IRepeatClock {
 public:
   virtual ~IRepeatClock() = default;
@@ -26,3 +28,5 @@ void SetRepeatClock(IRepeatClock* Clock);
 // Repeat steps of the arrow buttons: the first after this delay, then faster.
 constexpr int RepeatFirstDelay = 250;
 constexpr int RepeatNextDelay = 50;
+
+} // namespace quelma

@@ -1,7 +1,9 @@
-#include "SmoothingFilter.h"
+#include "controls/SmoothingFilter.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace quelma {
 
 namespace {
 constexpr double kSettled = 0.999;
@@ -46,3 +48,5 @@ double TSmoothingFilter::Next(double Input) {
   }
   return in;
 }
+
+} // namespace quelma

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace quelma {
+
 // Third-order smoothing filter: three identical one-pole low-pass sections in
 // series. Its coefficient is chosen so that a unit step reaches 0.999 of its
 // height after a given number of ticks, without overshoot.
@@ -19,3 +21,5 @@ private:
 
 // Step response of the three sections after N ticks for coefficient A (0..1].
 double SmoothingStepResponse(double A, int N);
+
+} // namespace quelma

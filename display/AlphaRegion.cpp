@@ -1,6 +1,8 @@
-#include "AlphaRegion.h"
+#include "display/AlphaRegion.h"
 
 #include <algorithm>
+
+namespace quelma {
 
 namespace {
 
@@ -72,3 +74,5 @@ std::vector<TRegionRect> OpaqueRegion(const uint8_t* Pixels, int32_t Width, int3
   }
   return Result;
 }
+
+} // namespace quelma

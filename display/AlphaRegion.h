@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace quelma {
+
 struct TRegionRect {
   int32_t X = 0, Y = 0, Width = 0, Height = 0;
   friend bool operator==(const TRegionRect&, const TRegionRect&) = default;
@@ -18,3 +20,5 @@ struct TRegionRect {
 std::vector<TRegionRect> OpaqueRegion(const uint8_t* Pixels, int32_t Width, int32_t Height,
                                       int32_t RowStride, int32_t Cell, std::size_t MaxRects,
                                       bool* Overflow = nullptr);
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "DesktopWindowing.h"
+#include "display/DesktopWindowing.h"
 
 #include <QGuiApplication>
 
 #include <cstdio>
+
+namespace quelma {
 
 bool RunningOnX11() {
   return QGuiApplication::platformName() == QLatin1String("xcb");
@@ -37,3 +39,5 @@ QString ReportPerPixelAlphaOnce() {
   }
   return Text;
 }
+
+} // namespace quelma

@@ -14,9 +14,11 @@
 #include <memory>
 #include <vector>
 
-#include "AlphaRegion.h"
+#include "display/AlphaRegion.h"
 
 class QWidget;
+
+namespace quelma {
 
 // True when the program runs on an X11 display (Qt's xcb platform).
 bool RunningOnX11();
@@ -104,3 +106,5 @@ public:
 private:
   std::unique_ptr<TImpl> FImpl;
 };
+
+} // namespace quelma

@@ -1,9 +1,11 @@
-#include "FadingWindow.h"
+#include "display/FadingWindow.h"
 
 #include <cmath>
 
-#include "AnimationClock.h"
-#include "Timers.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
+
+namespace quelma {
 
 namespace {
 
@@ -78,3 +80,5 @@ void TLayeredFormEx::PaintHook() {
   TLayeredForm::PaintHook();
   FConstantAlpha = 255 - int32_t(std::nearbyint(double(FHideLevel) * 255.0));
 }
+
+} // namespace quelma

@@ -3,7 +3,9 @@
 // driven by the process-wide animation clock.
 #include <cstdint>
 
-#include "WindowBases.h"
+#include "display/WindowBases.h"
+
+namespace quelma {
 
 class TLayeredFormEx : public TLayeredForm {
 public:
@@ -36,3 +38,5 @@ protected:
 private:
   bool FStepNow = false; // AnimateStep runs at the call, outside a clock tick
 };
+
+} // namespace quelma

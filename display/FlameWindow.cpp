@@ -1,4 +1,6 @@
-#include "FlameWindow.h"
+#include "display/FlameWindow.h"
+
+namespace quelma {
 
 TPartWindow::TPartWindow()
     : TLayeredFormEx(nullptr, LayeredWindowFlags() | Qt::WindowStaysOnTopHint), FKeeper(this) {
@@ -62,3 +64,5 @@ void TPartWindow::FormShow() {
   if (OnAnimTimerEnable)
     OnAnimTimerEnable(isVisible());
 }
+
+} // namespace quelma

@@ -8,9 +8,11 @@
 // The engine (TPartForm) is built on it: new TPartForm(*Window).
 #include <functional>
 
-#include "DesktopWindowing.h"
-#include "FadingWindow.h"
-#include "FlameDisplay.h"
+#include "display/DesktopWindowing.h"
+#include "display/FadingWindow.h"
+#include "engine/FlameDisplay.h"
+
+namespace quelma {
 
 class TPartWindow : public TLayeredFormEx, public IFlameDisplay {
 public:
@@ -58,3 +60,5 @@ private:
   bool FStayOnTop = true;
   bool FReparented = false;
 };
+
+} // namespace quelma

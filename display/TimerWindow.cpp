@@ -1,9 +1,11 @@
-#include "TimerWindow.h"
+#include "display/TimerWindow.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
 
 #include <exception>
+
+namespace quelma {
 
 TTimerWindow::TTimerWindow(QObject* Parent) : QObject(Parent) {
   setObjectName(QStringLiteral("TTimerWindow"));
@@ -66,3 +68,5 @@ void FreeTimerWindow() {
   delete GTimerWindow;
   GTimerWindow = nullptr;
 }
+
+} // namespace quelma

@@ -2,10 +2,12 @@
 // the ticks run on the thread the window lives in, the GUI thread.
 #pragma once
 
-#include "Timers.h"
+#include "timing/Timers.h"
 
 #include <QEvent>
 #include <QObject>
+
+namespace quelma {
 
 // Each posted tick is queued in the TTimerQueue and announced by one event of TickEvent()
 // type. Qt can remove posted events only by receiver and type, not by their contents, so a
@@ -32,3 +34,5 @@ protected:
 // goes away.
 TTimerWindow* InstallTimerWindow();
 void FreeTimerWindow();
+
+} // namespace quelma

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace quelma {
+
 struct TUnseenState {
   bool FullScreen = false;  // the active window is full screen over the watched area
   bool ScreenSaver = false; // the screen saver or a screen lock is on
@@ -36,3 +38,5 @@ public:
 // The platform's watch (X11: the active window's _NET_WM_STATE and the
 // screen-saver extension), else a TNeverUnseenWatch. The program's own windows never count.
 std::unique_ptr<IUnseenWatch> CreateUnseenWatch();
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "WindowBases.h"
+#include "display/WindowBases.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <climits>
+
+namespace quelma {
 
 namespace {
 
@@ -278,3 +280,5 @@ void TLayeredForm::paintEvent(QPaintEvent*) {
   FInvalidRect = TRect{};
   ++FPresentedFrames;
 }
+
+} // namespace quelma

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "DIBmp.h"
-#include "DesktopWindowing.h"
+#include "display/DesktopWindowing.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 // Options of TCustomWPForm, a set of flags; none of them changes anything the
 // flame window does.
@@ -137,3 +139,5 @@ private:
   bool FPresenting = false; // the paint hook already ran for this paint
   int64_t FPresentedFrames = 0;
 };
+
+} // namespace quelma

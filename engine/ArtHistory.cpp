@@ -1,7 +1,9 @@
-#include "ArtHistory.h"
+#include "engine/ArtHistory.h"
 
 #include <memory>
 #include <utility>
+
+namespace quelma {
 
 TArtSnapshot TakeArtSnapshot(const TPartForm& Form) {
   TArtSnapshot S;
@@ -95,3 +97,5 @@ void TArtHistory::Trim() {
       Drop(FRedo);
   }
 }
+
+} // namespace quelma

@@ -10,9 +10,11 @@
 #include <optional>
 #include <vector>
 
-#include "Emitters.h"
-#include "FlameEngine.h"
-#include "StyleMapping.h"
+#include "engine/Emitters.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StyleMapping.h"
+
+namespace quelma {
 
 // One emitter as it is, without the pointer to its style.
 struct TEmitterRecord {
@@ -90,3 +92,5 @@ private:
   std::size_t FBytes = 0;
   bool FStyleRun = false; // the last step recorded is a style change
 };
+
+} // namespace quelma

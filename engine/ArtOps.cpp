@@ -1,7 +1,9 @@
 // Operations on the art as a whole.
 #include <cmath>
 
-#include "FlameEngine.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 void TPartForm::CenterArt() {
   const TArtBounds b = GetArtBounds();
@@ -54,3 +56,5 @@ void TPartForm::StartOver() {
   FEmitters.Reset();
   ClearFading();
 }
+
+} // namespace quelma

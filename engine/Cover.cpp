@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "FlameEngine.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 namespace {
 
@@ -176,3 +178,5 @@ void TPartForm::MoveDesktop(const TRect& NewDesktop, TPoint Shift) {
     kept->DrawToDC(surface, 0, 0, 0, 0, std::min(kw, surface.Width), std::min(kh, surface.Height));
   Display.Present();
 }
+
+} // namespace quelma

@@ -1,7 +1,9 @@
-#include "DesktopIconFire.h"
+#include "engine/DesktopIconFire.h"
 
-#include "FlameEngine.h"
-#include "Random.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+
+namespace quelma {
 
 void PlaceIconEmitters(TPartForm& Form, const std::vector<TIconPoint>& Positions,
                        int32_t IconSize) {
@@ -38,3 +40,5 @@ bool DeskIconsBtnClick(TPartForm& Form, IDesktopIconsHost& Host, const std::stri
     return false;
   }
 }
+
+} // namespace quelma

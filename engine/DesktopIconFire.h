@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quelma {
+
 class TPartForm;
 
 // Upper-left corner of a desktop icon, in screen pixels.
@@ -56,3 +58,5 @@ void PlaceIconEmitters(TPartForm& Form, const std::vector<TIconPoint>& Positions
 // host is told. Every error is swallowed; returns whether emitters were
 // placed.
 bool DeskIconsBtnClick(TPartForm& Form, IDesktopIconsHost& Host, const std::string& StyleFileName);
+
+} // namespace quelma

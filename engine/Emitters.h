@@ -2,6 +2,8 @@
 // One light source of the flame and its look.
 #include <cstdint>
 
+namespace quelma {
+
 // Life (or lifetime) value of an emitter that never ages: 2^31.
 inline constexpr float ImmortalLife = 2147483648.0f;
 
@@ -31,3 +33,5 @@ struct TEmitter {
 
   bool HasOwnStyle() const { return Style == &OwnStyle; }
 };
+
+} // namespace quelma

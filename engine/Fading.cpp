@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Colors.h"
-#include "FlameEngine.h"
-#include "FrameRows.h"
-#include "Primitives.h"
-#include "SimdKernels.h"
+#include "engine/FlameEngine.h"
+#include "engine/FrameRows.h"
+#include "graphics/color/Colors.h"
+#include "graphics/kernels/Primitives.h"
+#include "graphics/kernels/SimdKernels.h"
+
+namespace quelma {
 
 namespace {
 
@@ -158,3 +160,5 @@ void TPartForm::UpdateFadeColor() {
   FFadeFactors = MakeLaneFactors(uint16_t((c >> 16) & 0xFF), uint16_t((c >> 8) & 0xFF),
                                  uint16_t(c & 0xFF), uint16_t(std::min<uint32_t>(alpha, 255)));
 }
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "FlameDisplay.h"
+#include "engine/FlameDisplay.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+
+namespace quelma {
 
 TSurfaceDisplay::TSurfaceDisplay() {
   // Fresh surfaces of a DIB-section image start all zero, as the engine expects.
@@ -37,3 +39,5 @@ void TSurfaceDisplay::Present() {
   if (OnPresent)
     OnPresent(FSurface, TPoint{FLayeredBounds.Left, FLayeredBounds.Top});
 }
+
+} // namespace quelma

@@ -5,7 +5,9 @@
 // without a windowing system uses TSurfaceDisplay.
 #include <functional>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 class IFlameDisplay {
 public:
@@ -46,3 +48,5 @@ public:
   void SetLayeredBounds(const TRect& R, bool Present) override;
   void Present() override;
 };
+
+} // namespace quelma

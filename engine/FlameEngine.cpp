@@ -1,6 +1,8 @@
-#include "FlameEngine.h"
+#include "engine/FlameEngine.h"
 
 #include <algorithm>
+
+namespace quelma {
 
 TPartForm::TPartForm(IFlameDisplay& Display)
     : Display(Display), FSpotBuf(SpotBufferValues), FSpotTmp(SpotBufferValues) {
@@ -71,3 +73,5 @@ bool TPartForm::Render() {
   }
   return true;
 }
+
+} // namespace quelma

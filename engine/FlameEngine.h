@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "ColorKernels.h"
-#include "DIBmp.h"
-#include "Emitters.h"
-#include "FlameDisplay.h"
-#include "FrameWorkers.h"
-#include "ReferenceLists.h"
-#include "SimdKernels.h"
+#include "engine/Emitters.h"
+#include "engine/FlameDisplay.h"
+#include "engine/FrameWorkers.h"
+#include "engine/ReferenceLists.h"
+#include "graphics/color/ColorKernels.h"
+#include "graphics/kernels/SimdKernels.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 struct TFadeSettings;
 struct TPixelRows;
@@ -230,3 +232,5 @@ private:
   void PaintSpotRows(int32_t Top, int32_t Bottom, const int32_t* Which, size_t Count,
                      int32_t Worker);
 };
+
+} // namespace quelma

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <thread>
 
-#include "FlameEngine.h"
-#include "FrameRows.h"
+#include "engine/FlameEngine.h"
+#include "engine/FrameRows.h"
+
+namespace quelma {
 
 namespace {
 
@@ -124,3 +126,5 @@ void TPartForm::RenderBands(const TRect& R) {
                   size_t(FBandStarts[size_t(k) + 1]) - first, worker);
   });
 }
+
+} // namespace quelma

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ColorKernels.h"
+#include "graphics/color/ColorKernels.h"
+
+namespace quelma {
 
 struct TPixelRows {
   uint8_t* Pixels = nullptr; // the first row's first pixel
@@ -43,3 +45,5 @@ struct TFadeSettings {
 // inside a larger area gives that area's bytes everywhere except the
 // ReachDown() rows at its top and the ReachUp() rows at its bottom.
 void FadeRows(const TPixelRows& Rows, const TFadeSettings& S);
+
+} // namespace quelma

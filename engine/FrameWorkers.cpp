@@ -1,4 +1,6 @@
-#include "FrameWorkers.h"
+#include "engine/FrameWorkers.h"
+
+namespace quelma {
 
 TFrameWorkers::~TFrameWorkers() {
   {
@@ -60,3 +62,5 @@ void TFrameWorkers::Helper(int32_t Index) {
       FDone.notify_one();
   }
 }
+
+} // namespace quelma

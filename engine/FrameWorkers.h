@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace quelma {
+
 // Most threads a frame runs on.
 inline constexpr int32_t MaxFrameThreads = 8;
 
@@ -46,3 +48,5 @@ private:
   void Work(int32_t Worker);
   void Helper(int32_t Index);
 };
+
+} // namespace quelma

@@ -1,9 +1,11 @@
-#include "ReferenceLists.h"
+#include "engine/ReferenceLists.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+namespace quelma {
 
 TCustomQuickList::~TCustomQuickList() {
   std::free(Items);
@@ -94,3 +96,5 @@ void TQuickList::Add(void* p) {
   Items[Count] = p;
   ++Count;
 }
+
+} // namespace quelma

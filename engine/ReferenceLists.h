@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace quelma {
+
 class TCustomQuickList {
 public:
   void** Items = nullptr; // the slot array, Capacity entries
@@ -68,3 +70,5 @@ public:
 protected:
   void Release(void* p) override { delete static_cast<T*>(p); }
 };
+
+} // namespace quelma

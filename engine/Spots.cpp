@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "Colors.h"
-#include "FlameEngine.h"
-#include "Numerics.h"
-#include "Primitives.h"
-#include "Random.h"
-#include "SimdKernels.h"
-#include "SinCos.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+#include "engine/math/SinCos.h"
+#include "graphics/basics/Numerics.h"
+#include "graphics/color/Colors.h"
+#include "graphics/kernels/Primitives.h"
+#include "graphics/kernels/SimdKernels.h"
+
+namespace quelma {
 
 namespace {
 
@@ -241,3 +243,5 @@ void TPartForm::DrawSpot(TDIBmp& surface, const TEmitter& E) {
   for (int32_t y = b.Top; y < b.Bottom; ++y, levelBytes += size_t(w) * sizeof(int32_t))
     AddSpotRow(surface.PixelAddress(b.Left, y), levelBytes, w, c);
 }
+
+} // namespace quelma

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <memory>
 
-#include "FlameEngine.h"
-#include "Random.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+
+namespace quelma {
 
 namespace {
 
@@ -146,3 +148,5 @@ TArtBounds TPartForm::GetArtBounds() const {
   }
   return b;
 }
+
+} // namespace quelma

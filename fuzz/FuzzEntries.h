@@ -8,15 +8,17 @@
 #include <exception>
 #include <new>
 
-#include "BmpFormat.h"
-#include "DIBmp.h"
-#include "GifFormat.h"
-#include "JpegFormat.h"
-#include "PictureLimits.h"
-#include "PngFormat.h"
-#include "Streams.h"
-#include "TgaFormat.h"
-#include "WebpFormat.h"
+#include "graphics/formats/BmpFormat.h"
+#include "graphics/formats/GifFormat.h"
+#include "graphics/formats/JpegFormat.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/PngFormat.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/formats/TgaFormat.h"
+#include "graphics/formats/WebpFormat.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace quelma_fuzz {
 

@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "DIBmp.h"
 #include "PictureFixtures.h"
-#include "Streams.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -13,13 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "BmpFormat.h"
-#include "DIBmp.h"
-#include "FlameDisplay.h"
-#include "FlameEngine.h"
 #include "FuzzEntries.h"
-#include "StateFile.h"
-#include "StyleMapping.h"
+#include "engine/FlameDisplay.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StateFile.h"
+#include "engine/state/StyleMapping.h"
+#include "graphics/formats/BmpFormat.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace quelma_fuzz {
 

@@ -1,4 +1,4 @@
-#include "DrawingWindow.h"
+#include "input/DrawingWindow.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "FlameEngine.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 namespace {
 
@@ -203,3 +205,5 @@ void TDrawingWindow::FitToScreen() {
   if (TInputForm* W = FForm.data())
     W->FitToScreen();
 }
+
+} // namespace quelma

@@ -11,9 +11,11 @@
 
 #include <functional>
 
-#include "Stroke.h"
+#include "input/Stroke.h"
 
 class QLabel;
+
+namespace quelma {
 
 // What the drawing window needs of the settings window and the flame window.
 // The settings window implements it; tests use a fake.
@@ -110,3 +112,5 @@ private:
   TPartForm& FEngine;
   QPointer<TInputForm> FForm;
 };
+
+} // namespace quelma

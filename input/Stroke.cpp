@@ -1,9 +1,11 @@
-#include "Stroke.h"
+#include "input/Stroke.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "FlameEngine.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 TArtPoint ScreenToArt(int32_t ScreenX, int32_t ScreenY, float OriginX, float OriginY) {
   // An int32 minus a single is exact in double; only the store rounds.
@@ -89,3 +91,5 @@ void StrokePress(TPartForm& Form, TStroke& Stroke, int32_t ScreenX, int32_t Scre
   Stroke.Press(P, StrokeIntensity(Ctrl, Shift), Form.FStyle.Thickness, EngineSink(Form));
   Form.FAttractor = {P.X, P.Y, 0, 0};
 }
+
+} // namespace quelma

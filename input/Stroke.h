@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+namespace quelma {
+
 class TPartForm;
 
 // "No point yet": the single nearest to 3.4e38, compared for exact equality.
@@ -52,3 +54,5 @@ void StrokeMove(TPartForm& Form, TStroke& Stroke, int32_t ScreenX, int32_t Scree
                 bool Shift);
 void StrokePress(TPartForm& Form, TStroke& Stroke, int32_t ScreenX, int32_t ScreenY, bool Ctrl,
                  bool Shift);
+
+} // namespace quelma

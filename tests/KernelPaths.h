@@ -3,7 +3,9 @@
 // a guard that selects one and restores Auto afterwards.
 #include <vector>
 
-#include "SimdKernels.h"
+#include "graphics/kernels/SimdKernels.h"
+
+using namespace quelma;
 
 inline std::vector<TKernelPath> VectorPaths() {
   std::vector<TKernelPath> paths{TKernelPath::Sse2};

@@ -1,4 +1,6 @@
-#include "AnimationClock.h"
+#include "timing/AnimationClock.h"
+
+namespace quelma {
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide clocks
@@ -49,3 +51,5 @@ void FreeAnimationClock() {
   delete GAnimationClock;
   GAnimationClock = nullptr;
 }
+
+} // namespace quelma

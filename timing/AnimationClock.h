@@ -3,7 +3,9 @@
 // on (GUI thread).
 #include <cstdint>
 
-#include "Timers.h"
+#include "timing/Timers.h"
+
+namespace quelma {
 
 constexpr int32_t DefaultAnimationInterval = 24;
 
@@ -17,3 +19,5 @@ TQuickSharedTimer* AnimationClock(); // nullptr until the first AddAnimationClie
 
 // Stops and frees the animation clock (program end, or between tests).
 void FreeAnimationClock();
+
+} // namespace quelma

@@ -1,9 +1,11 @@
-#include "TimerClocks.h"
+#include "timing/TimerClocks.h"
 
 #include <chrono>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+namespace quelma {
 
 // ---------------------------------------------------------------------------------------------
 // TSteadyTimerClock
@@ -95,3 +97,5 @@ void TSteadyTimerClock::KillEvent(uint32_t Id) {
   if (Worker->Thread.joinable())
     Worker->Thread.join();
 }
+
+} // namespace quelma

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+namespace quelma {
+
 // ---------------------------------------------------------------------------------------------
 // Clocks: the periodic sources behind the timers.
 
@@ -43,3 +45,5 @@ private:
   std::map<uint32_t, std::unique_ptr<TWorker>> FWorkers;
   uint32_t FLastId = 0;
 };
+
+} // namespace quelma

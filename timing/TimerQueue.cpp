@@ -1,8 +1,10 @@
-#include "TimerQueue.h"
+#include "timing/TimerQueue.h"
 
 #include <algorithm>
 
-#include "Timers.h"
+#include "timing/Timers.h"
+
+namespace quelma {
 
 // ---------------------------------------------------------------------------------------------
 // TTimerQueue
@@ -59,3 +61,5 @@ std::size_t TTimerQueue::Count(const TQuickCustomTimer* Timer) const {
   std::lock_guard<std::mutex> Guard(FLock);
   return static_cast<std::size_t>(std::count(FTicks.begin(), FTicks.end(), Timer));
 }
+
+} // namespace quelma

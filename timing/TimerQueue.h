@@ -6,6 +6,8 @@
 #include <deque>
 #include <mutex>
 
+namespace quelma {
+
 class TQuickCustomTimer;
 
 // ---------------------------------------------------------------------------------------------
@@ -52,3 +54,5 @@ private:
   std::condition_variable FReady;
   std::deque<TQuickCustomTimer*> FTicks;
 };
+
+} // namespace quelma

@@ -1,6 +1,8 @@
-#include "Timers.h"
+#include "timing/Timers.h"
 
 #include <algorithm>
+
+namespace quelma {
 
 // ---------------------------------------------------------------------------------------------
 // Process-wide settings
@@ -202,3 +204,5 @@ void TQuickSharedTimer::CallClients() {
     Client.Proc(Client.Control);
   }
 }
+
+} // namespace quelma

@@ -17,8 +17,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "TimerClocks.h"
-#include "TimerQueue.h"
+#include "timing/TimerClocks.h"
+#include "timing/TimerQueue.h"
+
+namespace quelma {
 
 // ---------------------------------------------------------------------------------------------
 // Timers.
@@ -176,3 +178,5 @@ void DetachTimerPoster(ITimerPoster* Poster);
 // The clock every timer uses from its next Start on; nullptr selects the steady-clock threads.
 void SetTimerClock(ITimerClock* Clock);
 ITimerClock& TimerClock();
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "AnimatedOutput.h"
+#include "tools/AnimatedOutput.h"
 
 #include <fcntl.h>
 #include <gif_lib.h>
@@ -11,8 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "MedianCut.h"
-#include "WebPOutput.h"
+#include "tools/MedianCut.h"
+#include "tools/WebPOutput.h"
+
+namespace quelma {
 
 std::optional<TOutputKind> OutputKindOf(const std::string& FileName) {
   const std::size_t slash = FileName.find_last_of('/');
@@ -218,3 +220,5 @@ std::unique_ptr<IAnimatedOutput> OpenAnimatedOutput(TOutputKind Kind, const std:
   }
   throw std::logic_error("PNG frames are not an animation");
 }
+
+} // namespace quelma

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "FrameImage.h"
+#include "tools/FrameImage.h"
+
+namespace quelma {
 
 enum class TOutputKind { Png, WebP, Gif };
 
@@ -41,3 +43,5 @@ public:
 std::unique_ptr<IAnimatedOutput> OpenAnimatedOutput(TOutputKind Kind, const std::string& FileName,
                                                     int32_t Width, int32_t Height, bool Opaque,
                                                     int Quality = WebPQuality);
+
+} // namespace quelma

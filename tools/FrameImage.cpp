@@ -1,4 +1,4 @@
-#include "FrameImage.h"
+#include "tools/FrameImage.h"
 
 #include <png.h>
 
@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+
+namespace quelma {
 
 namespace {
 
@@ -157,3 +159,5 @@ std::string TFramePattern::Name(int64_t Frame) const {
     digits.insert(0, std::size_t(Width) - digits.size(), ZeroPad ? '0' : ' ');
   return Before + digits + After;
 }
+
+} // namespace quelma

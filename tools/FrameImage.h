@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 struct TFrameImage {
   int32_t Width = 0;
@@ -45,3 +47,5 @@ private:
   bool ZeroPad = false;
   int Width = 0;
 };
+
+} // namespace quelma

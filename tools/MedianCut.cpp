@@ -1,6 +1,8 @@
-#include "MedianCut.h"
+#include "tools/MedianCut.h"
 
 #include <algorithm>
+
+namespace quelma {
 
 namespace {
 
@@ -173,3 +175,5 @@ uint8_t TMedianCut::Index(uint8_t R, uint8_t G, uint8_t B) {
   Entry[k] = int16_t(best);
   return uint8_t(best);
 }
+
+} // namespace quelma

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace quelma {
+
 struct TPaletteColor {
   uint8_t R = 0, G = 0, B = 0;
   friend bool operator==(const TPaletteColor&, const TPaletteColor&) = default;
@@ -47,3 +49,5 @@ private:
     return uint16_t((R >> 3) << 10 | (G >> 3) << 5 | (B >> 3));
   }
 };
+
+} // namespace quelma

@@ -1,7 +1,9 @@
-#include "Progress.h"
+#include "tools/Progress.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace quelma {
 
 std::string ProgressText(int64_t Done, int64_t Total, double SecondsLeft) {
   const long long left = std::llround(std::max(0.0, SecondsLeft));
@@ -42,3 +44,5 @@ void TProgressLine::Clear() {
   std::fflush(stderr);
   Shown = 0;
 }
+
+} // namespace quelma

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace quelma {
+
 // "frame 120 of 300, 4 s left" (minutes and seconds from a minute on).
 std::string ProgressText(int64_t Done, int64_t Total, double SecondsLeft);
 
@@ -30,3 +32,5 @@ private:
   TClock::time_point LastWrite{};
   std::size_t Shown = 0; // characters on the line now
 };
+
+} // namespace quelma

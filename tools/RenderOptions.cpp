@@ -1,13 +1,15 @@
-#include "RenderOptions.h"
+#include "tools/RenderOptions.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "AnimatedOutput.h"
-#include "FrameImage.h"
-#include "FrameWorkers.h"
-#include "Soak.h"
-#include "StateFile.h"
+#include "engine/FrameWorkers.h"
+#include "engine/state/StateFile.h"
+#include "tools/AnimatedOutput.h"
+#include "tools/FrameImage.h"
+#include "tools/Soak.h"
+
+namespace quelma {
 
 const char* RenderUsage =
     "Usage: quelma-render [options] [STATE_FILE ...]\n"
@@ -335,3 +337,5 @@ std::optional<TRenderOptions> ParseRenderOptions(int argc, char** argv, std::str
   }
   return o;
 }
+
+} // namespace quelma

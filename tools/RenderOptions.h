@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "BitmapImport.h"
+#include "engine/state/BitmapImport.h"
+
+namespace quelma {
 
 struct TRenderOptions {
   bool NoStartup = false;
@@ -43,3 +45,5 @@ inline constexpr int32_t MaxFps = 1000;
 std::optional<TRenderOptions> ParseRenderOptions(int argc, char** argv, std::string& Error);
 
 extern const char* RenderUsage;
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "Soak.h"
+#include "tools/Soak.h"
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,13 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "BitmapImport.h"
-#include "DIBmp.h"
-#include "DataFolders.h"
-#include "FlameEngine.h"
-#include "FrameImage.h"
-#include "StateFile.h"
-#include "StyleMapping.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/BitmapImport.h"
+#include "engine/state/DataFolders.h"
+#include "engine/state/StateFile.h"
+#include "engine/state/StyleMapping.h"
+#include "graphics/surface/DIBmp.h"
+#include "tools/FrameImage.h"
+
+namespace quelma {
 
 namespace fs = std::filesystem;
 
@@ -523,3 +525,5 @@ int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
   std::printf("soak: passed\n");
   return 0;
 }
+
+} // namespace quelma

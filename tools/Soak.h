@@ -5,7 +5,9 @@
 // after every frame and every action that nothing has gone wrong.
 #include <cstdint>
 
-#include "RenderOptions.h"
+#include "tools/RenderOptions.h"
+
+namespace quelma {
 
 // Exit status of a soak that found a fault (a broken invariant or resident
 // memory past its bound).
@@ -25,3 +27,5 @@ inline constexpr int64_t SoakMemoryGrowthBound = int64_t(256) << 20;
 // and a summary; returns 0, ExitSoakFault, or the exit status of a usage or
 // file error. StartupFile is the start-up state file ("" when none).
 int RunSoak(const TRenderOptions& O, const std::string& StartupFile);
+
+} // namespace quelma

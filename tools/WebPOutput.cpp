@@ -1,4 +1,4 @@
-#include "WebPOutput.h"
+#include "tools/WebPOutput.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+namespace quelma {
 
 namespace {
 
@@ -182,3 +184,5 @@ std::unique_ptr<IAnimatedOutput> OpenWebPOutput(const std::string& FileName, int
                                                 int32_t Height, int Quality) {
   return std::make_unique<TWebPOutput>(FileName, Width, Height, Quality);
 }
+
+} // namespace quelma

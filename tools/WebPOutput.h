@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "AnimatedOutput.h"
+#include "tools/AnimatedOutput.h"
+
+namespace quelma {
 
 // Each frame is encoded as the rectangle that changed since the frame before,
 // placed at its offset on the canvas, replacing what was there (no blending,
@@ -11,3 +13,5 @@
 // Quality: lossy colour, 0 to 100.
 std::unique_ptr<IAnimatedOutput> OpenWebPOutput(const std::string& FileName, int32_t Width,
                                                 int32_t Height, int Quality);
+
+} // namespace quelma

@@ -11,20 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "AnimatedOutput.h"
-#include "BitmapImport.h"
-#include "DIBmp.h"
-#include "DataFolders.h"
-#include "FlameEngine.h"
-#include "FrameImage.h"
-#include "Progress.h"
-#include "Random.h"
-#include "RenderOptions.h"
-#include "SimdKernels.h"
-#include "Soak.h"
-#include "StateFile.h"
-#include "StyleMapping.h"
-#include "Version.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+#include "engine/state/BitmapImport.h"
+#include "engine/state/DataFolders.h"
+#include "engine/state/StateFile.h"
+#include "engine/state/StyleMapping.h"
+#include "graphics/kernels/SimdKernels.h"
+#include "graphics/surface/DIBmp.h"
+#include "quelma/Version.h"
+#include "tools/AnimatedOutput.h"
+#include "tools/FrameImage.h"
+#include "tools/Progress.h"
+#include "tools/RenderOptions.h"
+#include "tools/Soak.h"
+
+namespace quelma {
 
 namespace fs = std::filesystem;
 
@@ -256,6 +258,10 @@ int RenderAnimation(const TRenderOptions& O, TOutputKind Kind, std::unique_ptr<T
 }
 
 } // namespace
+
+} // namespace quelma
+
+using namespace quelma;
 
 int main(int argc, char** argv) {
   std::string error;

@@ -8,10 +8,12 @@
 
 #include <cmath>
 
-#include "DesktopWindowing.h"
-#include "FlameController.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
+#include "app/controller/FlameController.h"
+#include "display/DesktopWindowing.h"
+#include "display/FlameWindow.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 void TFlameController::SetUnseenWatch(std::unique_ptr<IUnseenWatch> Watch) {
   FUnseen = std::move(Watch);
@@ -100,3 +102,5 @@ void TFlameController::ApplyMonitors(const QList<TMonitor>& Monitors, const TRec
     FDrawing->FitToScreen();
   emit MonitorsApplied();
 }
+
+} // namespace quelma

@@ -1,15 +1,17 @@
-#include "FlameController.h"
+#include "app/controller/FlameController.h"
 
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include "DesktopWindowing.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
-#include "StartupPlatform.h"
-#include "TickStats.h"
+#include "app/shell/StartupPlatform.h"
+#include "app/shell/TickStats.h"
+#include "display/DesktopWindowing.h"
+#include "display/FlameWindow.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 TFlameController::TFlameController(QObject* Parent) : QObject(Parent) {
   AnimTimer.SetInterval(40);
@@ -349,3 +351,5 @@ void TFlameController::ArrangeZOrder() {
   if (FDrawing && DrawingForm())
     FDrawing->ArrangeZOrder();
 }
+
+} // namespace quelma

@@ -14,16 +14,19 @@
 #include <functional>
 #include <memory>
 
-#include "ArtHistory.h"
-#include "DrawingWindow.h"
-#include "Rects.h"
-#include "Screens.h"
-#include "ShownState.h"
-#include "Timers.h"
-#include "UnseenWatch.h"
+#include "app/controller/ShownState.h"
+#include "app/shell/Screens.h"
+#include "display/UnseenWatch.h"
+#include "engine/ArtHistory.h"
+#include "graphics/basics/Rects.h"
+#include "input/DrawingWindow.h"
+#include "timing/Timers.h"
 
 class QTimer;
 class QWidget;
+
+namespace quelma {
+
 class TPartForm;
 class TPartWindow;
 
@@ -201,3 +204,5 @@ private:
   int FArtChangeDepth = 0;
   bool FRestoringArt = false;
 };
+
+} // namespace quelma

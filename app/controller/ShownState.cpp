@@ -1,4 +1,6 @@
-#include "ShownState.h"
+#include "app/controller/ShownState.h"
+
+namespace quelma {
 
 bool PauseWanted(const TUnseenState& State, bool PauseFullScreen) {
   return State.ScreenSaver || (PauseFullScreen && State.FullScreen);
@@ -14,3 +16,5 @@ TShownState DeriveShown(const TUserRequests& Asked, const TDesktopConditions& De
   S.Drawing = !Held && Asked.Drawing;
   return S;
 }
+
+} // namespace quelma

@@ -4,7 +4,9 @@
 // the first two and never stored on its own. A toggle always changes what
 // the user asked; a pause or an open file dialog only decides whether that
 // is shown.
-#include "UnseenWatch.h"
+#include "display/UnseenWatch.h"
+
+namespace quelma {
 
 // What the user asked for: the System tab's boxes, the hot keys, the tray
 // menu and the remote commands all change these.
@@ -41,3 +43,5 @@ struct TShownState {
 bool PauseWanted(const TUnseenState& State, bool PauseFullScreen);
 
 TShownState DeriveShown(const TUserRequests& Asked, const TDesktopConditions& Desktop);
+
+} // namespace quelma

@@ -1,11 +1,13 @@
-#include "DesktopIconsHost.h"
+#include "app/desktopicons/DesktopIconsHost.h"
 
-#include "MessageBoxes.h"
+#include "app/settings/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+
+namespace quelma {
 
 namespace {
 
@@ -70,3 +72,5 @@ void TDesktopIconsHost::LoadStateFile(const std::string& FileName) {
   if (FLoadStateFile)
     FLoadStateFile(QFile::decodeName(QByteArray::fromStdString(FileName)));
 }
+
+} // namespace quelma

@@ -6,10 +6,12 @@
 
 #include <functional>
 
-#include "DesktopIconFire.h"
-#include "IconPositionSource.h"
+#include "app/desktopicons/IconPositionSource.h"
+#include "engine/DesktopIconFire.h"
 
 class QCheckBox;
+
+namespace quelma {
 
 // The primary screen's work area and every monitor (primary first), from Qt.
 TDesktopPlace CurrentDesktopPlace();
@@ -41,3 +43,5 @@ private:
   QCheckBox* FLArtBox;
   std::function<void(const QString&)> FLoadStateFile;
 };
+
+} // namespace quelma

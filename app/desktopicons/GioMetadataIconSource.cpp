@@ -1,8 +1,10 @@
-#include "GioMetadataIconSource.h"
+#include "app/desktopicons/GioMetadataIconSource.h"
 
 #include <gio/gio.h>
 
-#include "KeyFile.h"
+#include "app/desktopicons/KeyFile.h"
+
+namespace quelma {
 
 std::optional<std::string> GioFileAttribute(const std::string& Path, const char* Attribute) {
   g_autoptr(GFile) file = g_file_new_for_path(Path.c_str());
@@ -55,3 +57,5 @@ std::optional<TDesktopIcons> TGioMetadataIconSource::Read(const TDesktopPlace& P
     return std::nullopt;
   return icons;
 }
+
+} // namespace quelma

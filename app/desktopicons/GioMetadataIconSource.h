@@ -7,7 +7,9 @@
 // to say.
 #include <functional>
 
-#include "IconPositionSource.h"
+#include "app/desktopicons/IconPositionSource.h"
+
+namespace quelma {
 
 // The metadata attributes holding a position, in the order they are asked.
 inline constexpr const char* IconPositionAttributes[] = {
@@ -37,3 +39,5 @@ std::optional<TIconPoint> ParseIconPositionText(std::string_view Text);
 // Reads a string attribute through GIO; nullopt when the file does not exist
 // or has no such string attribute.
 std::optional<std::string> GioFileAttribute(const std::string& Path, const char* Attribute);
+
+} // namespace quelma

@@ -1,6 +1,8 @@
-#include "GridIconSource.h"
+#include "app/desktopicons/GridIconSource.h"
 
 #include <algorithm>
+
+namespace quelma {
 
 TIconPoint GridCellIcon(const TScreenRect& WorkArea, int32_t IconSize, int32_t Index) {
   const TIconGrid g = TIconGrid::ForIconSize(IconSize);
@@ -19,3 +21,5 @@ std::optional<TDesktopIcons> TGridIconSource::Read(const TDesktopPlace& Place) {
     icons.Positions.push_back(GridCellIcon(Place.WorkArea, s, i));
   return icons;
 }
+
+} // namespace quelma

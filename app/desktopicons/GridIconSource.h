@@ -2,7 +2,9 @@
 // The fallback: the desktop folder's entries laid out the way desktops do
 // before the user moves anything: sorted by name, column after column from
 // the top-left of the primary screen's work area.
-#include "IconPositionSource.h"
+#include "app/desktopicons/IconPositionSource.h"
+
+namespace quelma {
 
 // Cell of the default arrangement for an icon of size S: room for the label
 // below the icon and a margin around it.
@@ -28,3 +30,5 @@ public:
 private:
   int32_t FIconSize;
 };
+
+} // namespace quelma

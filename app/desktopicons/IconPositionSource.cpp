@@ -1,14 +1,16 @@
-#include "IconPositionSource.h"
+#include "app/desktopicons/IconPositionSource.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-#include "GioMetadataIconSource.h"
-#include "GridIconSource.h"
-#include "KeyFile.h"
-#include "PcmanfmIconSource.h"
-#include "XfdesktopIconSource.h"
+#include "app/desktopicons/GioMetadataIconSource.h"
+#include "app/desktopicons/GridIconSource.h"
+#include "app/desktopicons/KeyFile.h"
+#include "app/desktopicons/PcmanfmIconSource.h"
+#include "app/desktopicons/XfdesktopIconSource.h"
+
+namespace quelma {
 
 namespace fs = std::filesystem;
 
@@ -117,3 +119,5 @@ TDesktopIcons ReadDesktopIcons(const TDesktopPlace& Place, const TIconPositionSo
   }
   return {};
 }
+
+} // namespace quelma

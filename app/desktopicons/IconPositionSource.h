@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "DesktopIconFire.h"
+#include "engine/DesktopIconFire.h"
+
+namespace quelma {
 
 struct TScreenRect {
   int32_t Left = 0;
@@ -66,3 +68,5 @@ TDesktopIcons ReadDesktopIcons(const TDesktopPlace& Place, const TIconPositionSo
 
 // True when a ':'-separated $XDG_CURRENT_DESKTOP names one of Names (any case).
 bool DesktopNamed(std::string_view CurrentDesktop, std::initializer_list<std::string_view> Names);
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "KeyFile.h"
+#include "app/desktopicons/KeyFile.h"
 
 #include <charconv>
 #include <fstream>
 #include <sstream>
+
+namespace quelma {
 
 std::string_view Trim(std::string_view Text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -79,3 +81,5 @@ const std::string* TKeyFile::Value(std::string_view GroupName, std::string_view 
   const TKeyFileGroup* g = Group(GroupName);
   return g ? g->Find(Key) : nullptr;
 }
+
+} // namespace quelma

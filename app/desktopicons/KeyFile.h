@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace quelma {
+
 struct TKeyFileGroup {
   std::string Name;
   std::vector<std::pair<std::string, std::string>> Entries; // in file order, keys trimmed
@@ -30,3 +32,5 @@ std::optional<int> ParseInt(std::string_view Text);
 std::string_view Trim(std::string_view Text);
 // The file's bytes; empty when it cannot be read.
 std::string ReadTextFile(const std::filesystem::path& FileName);
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "PcmanfmIconSource.h"
+#include "app/desktopicons/PcmanfmIconSource.h"
 
 #include <algorithm>
 
-#include "KeyFile.h"
+#include "app/desktopicons/KeyFile.h"
+
+namespace quelma {
 
 namespace fs = std::filesystem;
 
@@ -158,3 +160,5 @@ std::optional<TDesktopIcons> TPcmanfmIconSource::Read(const TDesktopPlace& Place
       icons.IconSize = *s;
   return icons;
 }
+
+} // namespace quelma

@@ -5,7 +5,9 @@
 // "pos=@Point(x y)" (PCManFM-Qt), relative to monitor n. The icon size is
 // libfm's "big_icon_size" ([ui] of <config>/libfm/libfm.conf), or
 // "DesktopIconSize" ([Desktop] of the profile's settings.conf) for the Qt one.
-#include "IconPositionSource.h"
+#include "app/desktopicons/IconPositionSource.h"
+
+namespace quelma {
 
 class TPcmanfmIconSource : public IIconPositionSource {
 public:
@@ -15,3 +17,5 @@ public:
   // longer in the desktop folder are left out.
   std::optional<TDesktopIcons> Read(const TDesktopPlace& Place) override;
 };
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "XfdesktopIconSource.h"
+#include "app/desktopicons/XfdesktopIconSource.h"
 
 #include <yaml.h>
 
-#include "KeyFile.h"
+#include "app/desktopicons/KeyFile.h"
+
+namespace quelma {
 
 namespace fs = std::filesystem;
 
@@ -294,3 +296,5 @@ std::optional<TDesktopIcons> TXfdesktopIconSource::Read(const TDesktopPlace& Pla
   }
   return icons;
 }
+
+} // namespace quelma

@@ -4,7 +4,9 @@
 // "icons" maps each icon to "row" and "col") or, before that, in
 // icons.screen0-<W>x<H>.rc (one group per icon with "row" and "col"). The
 // icon size is /desktop-icons/icon-size of the xfce4-desktop xfconf channel.
-#include "IconPositionSource.h"
+#include "app/desktopicons/IconPositionSource.h"
+
+namespace quelma {
 
 // xfdesktop's icon grid: square cells two and a half icons wide plus padding,
 // with spacing between them, starting a margin inside the work area.
@@ -39,3 +41,5 @@ std::vector<TXfdesktopCell> ParseXfdesktopYaml(std::string_view Text);
 std::vector<TXfdesktopCell> ParseXfdesktopRc(std::string_view Text);
 // The value of /desktop-icons/icon-size in an xfconf channel file, if any.
 std::optional<int32_t> XfconfDesktopIconSize(std::string_view ChannelXml);
+
+} // namespace quelma

@@ -1,6 +1,8 @@
-#include "ControlGuide.h"
+#include "app/settings/ControlGuide.h"
 
 #include <QWidget>
+
+namespace quelma {
 
 // What each control does, its range and unit, and what its extremes do. One
 // table, so that the guidance reads as one text and no control is missed.
@@ -106,3 +108,5 @@ QStringList ApplyControlGuides(QWidget& Window) {
   }
   return Missing;
 }
+
+} // namespace quelma

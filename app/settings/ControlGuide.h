@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace quelma {
+
 struct TControlGuide {
   const char* Control; // the control's object name
   const char* Text;
@@ -16,3 +18,5 @@ const std::vector<TControlGuide>& ControlGuides();
 // Gives each control of Window its tooltip; returns the names of the table
 // that Window has no control of.
 QStringList ApplyControlGuides(QWidget& Window);
+
+} // namespace quelma

@@ -1,12 +1,14 @@
-#include "DebugReadout.h"
+#include "app/settings/DebugReadout.h"
 
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "FlameEngine.h"
-#include "HelpAbout.h"
-#include "StateFile.h"
+#include "app/settings/HelpAbout.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StateFile.h"
+
+namespace quelma {
 
 namespace {
 
@@ -77,3 +79,5 @@ void TDebugReadout::DebugBoxClick(bool Checked) {
                              .join(QLatin1Char('\n')));
   HelpMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
+
+} // namespace quelma

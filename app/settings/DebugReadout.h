@@ -8,10 +8,13 @@
 
 #include <functional>
 
-#include "Rects.h"
+#include "graphics/basics/Rects.h"
 
 class QPlainTextEdit;
 class QWidget;
+
+namespace quelma {
+
 class TPartForm;
 
 // The snapshot: separators, desktop rectangle, origin in the surface, origin,
@@ -35,3 +38,5 @@ public:
   // The click handling of "Debug mode".
   void DebugBoxClick(bool Checked);
 };
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "FilesTab.h"
+#include "app/settings/FilesTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,11 +15,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "FlameEngine.h"
-#include "MessageBoxes.h"
-#include "NumBar.h"
-#include "PictureRegistry.h"
-#include "StateFile.h"
+#include "app/settings/MessageBoxes.h"
+#include "controls/NumBar.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StateFile.h"
+#include "graphics/formats/PictureRegistry.h"
+
+namespace quelma {
 
 TWaitCursor::TWaitCursor() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -274,8 +276,8 @@ void TFilesTab::ImportPictureFile(const QString& FileName) {
   std::string Why;
   if (ImportBegins)
     ImportBegins();
-  const bool Imported = ::ImportPictureFile(*E, QFile::encodeName(FileName).toStdString(),
-                                            ImportSettings(), FStyle, &Why);
+  const bool Imported = quelma::ImportPictureFile(*E, QFile::encodeName(FileName).toStdString(),
+                                                  ImportSettings(), FStyle, &Why);
   if (!Imported)
     ShowFileError(QString::fromUtf8(ImportErrorText), FileName,
                   QString::fromLocal8Bit(Why.c_str()));
@@ -285,3 +287,5 @@ void TFilesTab::ImportPictureFile(const QString& FileName) {
   if (ImportEnds)
     ImportEnds(Imported);
 }
+
+} // namespace quelma

@@ -9,11 +9,14 @@
 
 #include <functional>
 
-#include "BitmapImport.h"
+#include "engine/state/BitmapImport.h"
 
 class QCheckBox;
 class QPushButton;
 class QWidget;
+
+namespace quelma {
+
 class TNumBar;
 class TPartForm;
 
@@ -107,3 +110,5 @@ private:
   TStyleSettings& FStyle;
   QWidget* FSheet;
 };
+
+} // namespace quelma

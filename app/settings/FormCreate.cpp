@@ -6,19 +6,21 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "ControlGuide.h"
-#include "DataFolders.h"
-#include "DesktopWindowing.h"
-#include "FilesTab.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
-#include "FloatingPoint.h"
-#include "MainForm.h"
-#include "Primitives.h"
-#include "Screens.h"
-#include "SettingsComponents.h"
-#include "StartupPlatform.h"
-#include "Version.h"
+#include "app/settings/ControlGuide.h"
+#include "app/settings/FilesTab.h"
+#include "app/settings/MainForm.h"
+#include "app/settings/SettingsComponents.h"
+#include "app/shell/FloatingPoint.h"
+#include "app/shell/Screens.h"
+#include "app/shell/StartupPlatform.h"
+#include "display/DesktopWindowing.h"
+#include "display/FlameWindow.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/DataFolders.h"
+#include "graphics/kernels/Primitives.h"
+#include "quelma/Version.h"
+
+namespace quelma {
 
 void TQUELMAMainForm::FormCreate(const QString& Folder, const QStringList& Arguments) {
   BindPrimitives();
@@ -99,7 +101,9 @@ QString TQUELMAMainForm::DataFolder() const {
 }
 
 QString TQUELMAMainForm::FindDataFile(const QString& Name) const {
-  return QFile::decodeName(::FindDataFile(QFile::encodeName(Name).toStdString(),
-                                          QFile::encodeName(AppFolder).toStdString())
+  return QFile::decodeName(quelma::FindDataFile(QFile::encodeName(Name).toStdString(),
+                                                QFile::encodeName(AppFolder).toStdString())
                                .c_str());
 }
+
+} // namespace quelma

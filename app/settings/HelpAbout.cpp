@@ -1,4 +1,4 @@
-#include "HelpAbout.h"
+#include "app/settings/HelpAbout.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+namespace quelma {
 
 QString QuickHelpText() {
   return QStringLiteral(
@@ -163,3 +165,5 @@ TAboutSheet BuildAboutSheet(QWidget* Sheet, const QString& Version) {
   Row->addLayout(Column, 1);
   return A;
 }
+
+} // namespace quelma

@@ -11,6 +11,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTextBrowser;
 
+namespace quelma {
+
 // The quick help, line by line as the "Help" tab shows it.
 QString QuickHelpText();
 
@@ -51,3 +53,5 @@ struct TAboutSheet {
 };
 // Fills the "About" tab. Version: the program's version text (QUELMA_VERSION).
 TAboutSheet BuildAboutSheet(QWidget* Sheet, const QString& Version);
+
+} // namespace quelma

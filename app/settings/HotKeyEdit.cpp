@@ -1,4 +1,4 @@
-#include "HotKeyEdit.h"
+#include "app/settings/HotKeyEdit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-#include "HotKeys.h"
+#include "app/shell/HotKeys.h"
+
+namespace quelma {
 
 THotKeyEdit::THotKeyEdit(QWidget* Parent) : QLineEdit(Parent) {
   // Typed text never reaches the line itself: it only shows the combination.
@@ -182,3 +184,5 @@ void THotKeyEdit::GiveUpFocus() {
   if (hasFocus())
     clearFocus();
 }
+
+} // namespace quelma

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+namespace quelma {
+
 class THotKeyEdit : public QLineEdit {
 public:
   explicit THotKeyEdit(QWidget* Parent = nullptr);
@@ -56,3 +58,5 @@ private:
   bool FFocused = false; // OnFocusChange(true) was sent
   bool FClicked = false; // pressed since the last focus change
 };
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "MainForm.h"
+#include "app/settings/MainForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,23 +29,25 @@
 #include <cmath>
 #include <optional>
 
-#include "DataFolders.h"
-#include "DesktopIconFire.h"
-#include "DesktopIconsHost.h"
-#include "FilesTab.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
-#include "HelpAbout.h"
-#include "HotKeyEdit.h"
-#include "HotKeys.h"
-#include "MessageBoxes.h"
-#include "Screens.h"
-#include "SettingsComponents.h"
-#include "StartupPlatform.h"
-#include "StateFile.h"
-#include "StyleTabs.h"
-#include "TickStats.h"
-#include "Version.h"
+#include "app/desktopicons/DesktopIconsHost.h"
+#include "app/settings/FilesTab.h"
+#include "app/settings/HelpAbout.h"
+#include "app/settings/HotKeyEdit.h"
+#include "app/settings/MessageBoxes.h"
+#include "app/settings/SettingsComponents.h"
+#include "app/settings/StyleTabs.h"
+#include "app/shell/HotKeys.h"
+#include "app/shell/Screens.h"
+#include "app/shell/StartupPlatform.h"
+#include "app/shell/TickStats.h"
+#include "display/FlameWindow.h"
+#include "engine/DesktopIconFire.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/DataFolders.h"
+#include "engine/state/StateFile.h"
+#include "quelma/Version.h"
+
+namespace quelma {
 
 TCommandLine ParseCommandLine(const QStringList& Arguments) {
   TCommandLine C;
@@ -206,7 +208,7 @@ void TQUELMAMainForm::BuildTopRow() {
 }
 
 void TQUELMAMainForm::BuildHelpSheet() {
-  const THelpSheet Help = ::BuildHelpSheet(HelpSheet);
+  const THelpSheet Help = quelma::BuildHelpSheet(HelpSheet);
   HelpMemo = Help.HelpMemo;
   ManualView = Help.ManualView;
   QObject::connect(Help.HelpLink, &QLabel::linkActivated, this, [this] { OpenManualInBrowser(); });
@@ -239,7 +241,7 @@ void TQUELMAMainForm::OpenManualInBrowser() {
 }
 
 void TQUELMAMainForm::BuildAboutSheet() {
-  const TAboutSheet About = ::BuildAboutSheet(AboutSheet, QStringLiteral(QUELMA_VERSION));
+  const TAboutSheet About = quelma::BuildAboutSheet(AboutSheet, QStringLiteral(QUELMA_VERSION));
   VersionLabel = About.VersionLabel;
   QObject::connect(About.AboutLink, &QLabel::linkActivated, this, [this] { OpenHelp(); });
   About.Logo->OnClick = [this] { OpenHelp(); };
@@ -258,7 +260,7 @@ void TQUELMAMainForm::BuildAboutSheet() {
     if (Style.isEmpty())
       Style = QFile::decodeName(UserDataFolder().c_str()) + QLatin1Char('/') + Name;
     Controller.BeginArtChange(TArtChange::DesktopIcons);
-    ::DeskIconsBtnClick(*Engine(), Host, QFile::encodeName(Style).toStdString());
+    quelma::DeskIconsBtnClick(*Engine(), Host, QFile::encodeName(Style).toStdString());
     Controller.EndArtChange(true);
   });
 }
@@ -397,7 +399,7 @@ void TQUELMAMainForm::ApplyStyle() {
   if (Components)
     Components->StyleTabs->ApplyStyle();
   else
-    AnimTimer.SetInterval(::ApplyStyle(*Engine(), FStyle));
+    AnimTimer.SetInterval(quelma::ApplyStyle(*Engine(), FStyle));
 }
 
 void TQUELMAMainForm::StyleToControls() {
@@ -443,8 +445,8 @@ bool TQUELMAMainForm::LoadSaveState(const QString& FileName, bool Save, TFileFai
   if (!Save)
     Controller.BeginArtChange(TArtChange::Load);
   try {
-    Step.Changed = ::LoadSaveState(QFile::encodeName(FileName).toStdString(), Save, *Engine(),
-                                   FStyle, Options);
+    Step.Changed = quelma::LoadSaveState(QFile::encodeName(FileName).toStdString(), Save, *Engine(),
+                                         FStyle, Options);
     return Step.Changed;
   } catch (const EStateFileError& E) {
     Failed.Message = QString::fromUtf8(E.what());
@@ -466,3 +468,5 @@ bool TQUELMAMainForm::LoadSaveState(const QString& FileName, bool Save, TFileFai
     StyleToControls();
   return false;
 }
+
+} // namespace quelma

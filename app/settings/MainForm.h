@@ -10,8 +10,8 @@
 
 #include <memory>
 
-#include "FlameController.h"
-#include "StyleMapping.h"
+#include "app/controller/FlameController.h"
+#include "engine/state/StyleMapping.h"
 
 class QCheckBox;
 class QLabel;
@@ -21,6 +21,9 @@ class QTabWidget;
 class QTextBrowser;
 class QTimer;
 class QVBoxLayout;
+
+namespace quelma {
+
 class TPartForm;
 class TPartWindow;
 class TSettingsComponents;
@@ -211,3 +214,5 @@ private:
   bool FPlaceWhenFramed = false; // KeepOnScreen again once the frame is known
   bool FFollowsScreen = false;   // its window's screen changes are followed
 };
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "MessageBoxes.h"
+#include "app/settings/MessageBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
+
+namespace quelma {
 
 namespace {
 std::function<void(const TUserMessage&)>& Handler() {
@@ -68,3 +70,5 @@ void ShowFileError(const QString& Text, const QString& FileName, const QString& 
     M.Detail += QLatin1Char('\n') + Reason;
   ShowUserMessage(M);
 }
+
+} // namespace quelma

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace quelma {
+
 struct TUserMessage {
   enum TKind { Information, Warning };
   QString Caption = QStringLiteral("Debug");
@@ -27,3 +29,5 @@ void ShowFileError(const QString& Text, const QString& FileName, const QString& 
 void SetUserMessageHandler(std::function<void(const TUserMessage&)> Handler);
 // The same for tests that only look at the text.
 void SetDebugMessageHandler(std::function<void(const QString&)> Handler);
+
+} // namespace quelma

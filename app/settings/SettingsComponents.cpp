@@ -1,4 +1,4 @@
-#include "SettingsComponents.h"
+#include "app/settings/SettingsComponents.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,18 +16,20 @@
 #include <cstdio>
 #include <utility>
 
-#include "DrawingWindow.h"
-#include "FilesTab.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
-#include "HotKeyEdit.h"
-#include "HotKeys.h"
-#include "MainForm.h"
-#include "MessageBoxes.h"
-#include "Preferences.h"
-#include "StateFile.h"
-#include "StyleTabs.h"
-#include "Tray.h"
+#include "app/settings/FilesTab.h"
+#include "app/settings/HotKeyEdit.h"
+#include "app/settings/MainForm.h"
+#include "app/settings/MessageBoxes.h"
+#include "app/settings/StyleTabs.h"
+#include "app/shell/HotKeys.h"
+#include "app/shell/Preferences.h"
+#include "app/shell/Tray.h"
+#include "display/FlameWindow.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StateFile.h"
+#include "input/DrawingWindow.h"
+
+namespace quelma {
 
 TSettingsComponents::TSettingsComponents(TQUELMAMainForm& Form) : QObject(&Form), FForm(Form) {
   // The component name: the group of the window's placement.
@@ -178,7 +180,7 @@ void TSettingsComponents::LoadSavePrefs(bool Save, QSettings* Store) {
   T.HotKeys = {DrawingHotKey, DisplayHotKey, EditorHotKey};
   T.Boxes = {FForm.WOEVisibleBox, FForm.WFrontBox, FForm.WSolidBox, FForm.AddBox,
              FForm.PauseFullScreenBox};
-  ::LoadSavePrefs(T, Save, Store);
+  quelma::LoadSavePrefs(T, Save, Store);
 }
 
 void TSettingsComponents::RegisterHotKeys() {
@@ -344,3 +346,5 @@ void TSettingsComponents::HotKeyPressed(int Index) {
     break;
   }
 }
+
+} // namespace quelma

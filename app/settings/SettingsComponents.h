@@ -9,12 +9,15 @@
 #include <QObject>
 #include <QString>
 
-#include "DebugReadout.h"
-#include "HelpAbout.h"
-#include "SingleInstance.h"
+#include "app/settings/DebugReadout.h"
+#include "app/settings/HelpAbout.h"
+#include "app/shell/SingleInstance.h"
 
 class QLabel;
 class QSettings;
+
+namespace quelma {
+
 class TFilesTab;
 class TGlobalHotKeys;
 class THotKeyEdit;
@@ -84,3 +87,5 @@ private:
   bool FShownAtClick = false;
   QElapsedTimer FClickTime; // since the tray icon's last click
 };
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "StyleTabs.h"
+#include "app/settings/StyleTabs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "FlameEngine.h"
-#include "NumBar.h"
+#include "controls/NumBar.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 namespace {
 
@@ -218,22 +220,22 @@ void TStyleTabs::Run(THandler H) {
   switch (H) {
   case THandler::YMotion:
     if (E)
-      ::YMotionSelChange(*E, FRecord);
+      quelma::YMotionSelChange(*E, FRecord);
     break;
   case THandler::Gravity:
     if (E)
-      ::GravitySelChange(*E, FRecord);
+      quelma::GravitySelChange(*E, FRecord);
     break;
   case THandler::FPS:
     if (E) {
-      const int Interval = ::FPSSelChange(*E, FRecord);
+      const int Interval = quelma::FPSSelChange(*E, FRecord);
       if (OnTimerInterval)
         OnTimerInterval(Interval);
     }
     break;
   case THandler::IndPart:
     if (E)
-      ::IndPartBoxClick(*E, FRecord);
+      quelma::IndPartBoxClick(*E, FRecord);
     break;
   case THandler::Debug:
     if (OnDebugBoxClick)
@@ -260,7 +262,7 @@ void TStyleTabs::ApplyStyle() {
   TPartForm* E = Engine ? Engine() : nullptr;
   if (!E)
     return;
-  const int Interval = ::ApplyStyle(*E, FRecord);
+  const int Interval = quelma::ApplyStyle(*E, FRecord);
   if (OnTimerInterval)
     OnTimerInterval(Interval);
 }
@@ -273,3 +275,5 @@ bool TStyleTabs::MoveSlider(const QString& Name, int Position) {
   Bar->ChangeValue(Position, true, false);
   return true;
 }
+
+} // namespace quelma

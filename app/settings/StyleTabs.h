@@ -10,10 +10,13 @@
 #include <functional>
 #include <vector>
 
-#include "StyleMapping.h"
+#include "engine/state/StyleMapping.h"
 
 class QCheckBox;
 class QWidget;
+
+namespace quelma {
+
 class TNumBar;
 class TPartForm;
 
@@ -111,3 +114,5 @@ private:
   TStyleSettings& FRecord;
   std::vector<TControl> FControls;
 };
+
+} // namespace quelma

@@ -7,9 +7,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "Autostart.h"
-#include "DesktopWindowing.h"
-#include "MainForm.h"
+#include "app/settings/MainForm.h"
+#include "app/shell/Autostart.h"
+#include "display/DesktopWindowing.h"
+
+namespace quelma {
 
 void TQUELMAMainForm::BuildSystemSheet() {
   auto* Page = new QVBoxLayout(SystemSheet);
@@ -80,3 +82,5 @@ void TQUELMAMainForm::AutostartBoxClick() {
     AutostartBox->setChecked(AutostartEnabled());
   }
 }
+
+} // namespace quelma

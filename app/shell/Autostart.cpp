@@ -1,4 +1,4 @@
-#include "Autostart.h"
+#include "app/shell/Autostart.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,9 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
-#include "TellOnce.h"
+#include "app/shell/TellOnce.h"
+
+namespace quelma {
 
 namespace {
 
@@ -128,3 +130,5 @@ bool SetAutostart(bool Enabled, const QString& Program) {
   }
   return TellAutostartFailure(Path, F.errorString());
 }
+
+} // namespace quelma

@@ -5,6 +5,8 @@
 // ~/.config); the System tab's box writes and removes it.
 #include <QString>
 
+namespace quelma {
+
 inline constexpr const char* AutostartEntryName = "org.quelma.Quelma.desktop";
 
 // Where the entry is; "" when there is no absolute config folder.
@@ -25,3 +27,5 @@ QString AutostartEntry(const QString& Program);
 // Program itself (an installation), else its absolute path (a build tree),
 // quoted as a desktop entry's Exec key needs.
 QString AutostartCommand(const QString& Program);
+
+} // namespace quelma

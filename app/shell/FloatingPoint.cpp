@@ -1,10 +1,12 @@
-#include "FloatingPoint.h"
+#include "app/shell/FloatingPoint.h"
 
 #include <cfenv>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
+
+namespace quelma {
 
 void SetFloatingPointMode() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -17,3 +19,5 @@ void SetFloatingPointMode() {
   std::fesetround(FE_TONEAREST);
 #endif
 }
+
+} // namespace quelma

@@ -1,6 +1,8 @@
-#include "HotKeys.h"
+#include "app/shell/HotKeys.h"
 
 #include <QKeySequence>
+
+namespace quelma {
 
 namespace {
 
@@ -252,3 +254,5 @@ bool TGlobalHotKeys::Registered(int Index) const {
 bool TGlobalHotKeys::Available() const {
   return FBackend && FBackend->Available();
 }
+
+} // namespace quelma

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+namespace quelma {
+
 inline constexpr int scShift = 0x2000;
 inline constexpr int scCtrl = 0x4000;
 inline constexpr int scAlt = 0x8000;
@@ -98,3 +100,5 @@ private:
   std::unique_ptr<IBackend> FBackend;
   std::array<bool, Count> FRegistered{};
 };
+
+} // namespace quelma

@@ -1,9 +1,11 @@
-#include "InstanceMessage.h"
+#include "app/shell/InstanceMessage.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cstdint>
+
+namespace quelma {
 
 namespace {
 
@@ -113,3 +115,5 @@ THandOverDecoder::TState THandOverDecoder::Feed(const QByteArray& Bytes) {
   FBuffer.clear();
   return FState;
 }
+
+} // namespace quelma

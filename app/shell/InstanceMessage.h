@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+namespace quelma {
+
 // A message: a 4-byte big-endian length N (at most HandOverMaxBytes), then N
 // bytes, either
 //  - a hand-over: UTF-8 text, the ".quelma" path to load (made absolute by
@@ -80,3 +82,5 @@ private:
   QString FPath;
   std::optional<TRemoteCommand> FCommand;
 };
+
+} // namespace quelma

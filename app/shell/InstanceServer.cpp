@@ -5,7 +5,9 @@
 
 #include <memory>
 
-#include "SingleInstance.h"
+#include "app/shell/SingleInstance.h"
+
+namespace quelma {
 
 namespace {
 
@@ -101,3 +103,5 @@ void TInstanceServer::NewConnection() {
     });
   }
 }
+
+} // namespace quelma

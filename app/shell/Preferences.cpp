@@ -1,4 +1,4 @@
-#include "Preferences.h"
+#include "app/shell/Preferences.h"
 
 #include <QCheckBox>
 #include <QSettings>
@@ -6,8 +6,10 @@
 
 #include <climits>
 
-#include "HotKeyEdit.h"
-#include "TellOnce.h"
+#include "app/settings/HotKeyEdit.h"
+#include "app/shell/TellOnce.h"
+
+namespace quelma {
 
 namespace {
 
@@ -189,3 +191,5 @@ void LoadSavePrefs(const TPrefsTargets& Targets, bool Save, QSettings* Store) {
     // Preference errors are never shown: what was done before stays.
   }
 }
+
+} // namespace quelma

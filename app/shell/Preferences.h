@@ -14,6 +14,9 @@
 class QCheckBox;
 class QSettings;
 class QWidget;
+
+namespace quelma {
+
 class THotKeyEdit;
 
 // Raised inside the preference code for a store that cannot be used or a
@@ -64,3 +67,5 @@ struct TPrefsTargets {
 // nullptr for OpenPrefs(). A store that cannot be read is left as it is and
 // gives the defaults.
 void LoadSavePrefs(const TPrefsTargets& Targets, bool Save, QSettings* Key = nullptr);
+
+} // namespace quelma

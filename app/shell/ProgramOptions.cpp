@@ -1,4 +1,6 @@
-#include "ProgramOptions.h"
+#include "app/shell/ProgramOptions.h"
+
+namespace quelma {
 
 const char* const ProgramUsage =
     "Usage: quelma [/TRAY] [--] [FILE.quelma ...]\n"
@@ -70,3 +72,5 @@ TProgramOptions ParseProgramOptions(const QStringList& Arguments) {
     O.Arguments.clear();
   return O;
 }
+
+} // namespace quelma

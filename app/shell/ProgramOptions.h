@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-#include "SingleInstance.h"
+#include "app/shell/SingleInstance.h"
+
+namespace quelma {
 
 struct TProgramOptions {
   enum TAction {
@@ -25,3 +27,5 @@ struct TProgramOptions {
 TProgramOptions ParseProgramOptions(const QStringList& Arguments);
 
 extern const char* const ProgramUsage;
+
+} // namespace quelma

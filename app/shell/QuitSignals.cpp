@@ -1,4 +1,4 @@
-#include "QuitSignals.h"
+#include "app/shell/QuitSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+namespace quelma {
 
 namespace {
 
@@ -47,10 +49,16 @@ bool QuitOnTerminationSignals(QObject* Parent) {
   return true;
 }
 
+} // namespace quelma
+
 #else
+
+namespace quelma {
 
 bool QuitOnTerminationSignals(QObject*) {
   return false;
 }
+
+} // namespace quelma
 
 #endif

@@ -1,10 +1,12 @@
-#include "Screens.h"
+#include "app/shell/Screens.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 #include <limits>
+
+namespace quelma {
 
 namespace {
 
@@ -140,3 +142,5 @@ QPoint PlaceOnScreen(const QRect& Frame, const QList<TScreenArea>& Screens) {
   const int Y = std::max(A.top(), std::min(Frame.top(), A.top() + A.height() - Frame.height()));
   return QPoint(X, Y);
 }
+
+} // namespace quelma

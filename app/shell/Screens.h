@@ -6,9 +6,11 @@
 #include <QRect>
 #include <QString>
 
-#include "Rects.h"
+#include "graphics/basics/Rects.h"
 
 class QScreen;
+
+namespace quelma {
 
 // Qt's rectangle (inclusive right and bottom) as a TRect (exclusive).
 TRect ToTRect(const QRect& R);
@@ -65,3 +67,5 @@ QList<TScreenArea> CurrentScreenAreas();
 // one) among those large enough for it, moved as little as it can be (its
 // top-left corner on the screen when no screen is large enough).
 QPoint PlaceOnScreen(const QRect& Frame, const QList<TScreenArea>& Screens);
+
+} // namespace quelma

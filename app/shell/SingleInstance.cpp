@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "app/shell/SingleInstance.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,6 +13,8 @@
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+namespace quelma {
 
 namespace {
 
@@ -174,3 +176,5 @@ TInstanceStart StartSingleInstance(const QStringList& Arguments, QObject* Server
                           &Start.Failure);
   return Start;
 }
+
+} // namespace quelma

@@ -13,9 +13,11 @@
 
 #include <functional>
 
-#include "InstanceMessage.h"
+#include "app/shell/InstanceMessage.h"
 
 class QLocalServer;
+
+namespace quelma {
 
 // The socket name for this user.
 QString InstanceServerName();
@@ -75,3 +77,5 @@ struct TInstanceStart {
 };
 TInstanceStart StartSingleInstance(const QStringList& Arguments, QObject* ServerParent,
                                    const QString& Name = InstanceServerName());
+
+} // namespace quelma

@@ -1,12 +1,14 @@
-#include "StartupPlatform.h"
+#include "app/shell/StartupPlatform.h"
 
-#include "DesktopWindowing.h"
+#include "display/DesktopWindowing.h"
 
 #include <QGuiApplication>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
+
+namespace quelma {
 
 bool IsWaylandSession(const TEnvironment& Env) {
   return !Env("WAYLAND_DISPLAY").isEmpty() || Env("XDG_SESSION_TYPE") == "wayland";
@@ -108,3 +110,5 @@ bool PreparePlatform() {
   qunsetenv("QT_SCREEN_SCALE_FACTORS");
   return true;
 }
+
+} // namespace quelma

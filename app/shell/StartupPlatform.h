@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace quelma {
+
 struct TPlatformChoice {
   QByteArray Platform; // value for QT_QPA_PLATFORM; empty: leave it as it is
   QString Note;        // to tell the user on standard error; empty: nothing
@@ -48,3 +50,5 @@ double UserScaleFactor();
 // How much larger than designed the settings window and its dialogs are
 // drawn: the user's scale factor times the screen's logical DPI over 96.
 double InterfaceScale(double LogicalDpi);
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "TellOnce.h"
+#include "app/shell/TellOnce.h"
 
 #include <QSet>
 
 #include <cstdio>
+
+namespace quelma {
 
 bool TellOnce(const char* Topic, const QString& Text) {
   static QSet<QByteArray> Told; // GUI thread only
@@ -14,3 +16,5 @@ bool TellOnce(const char* Topic, const QString& Text) {
   std::fflush(stderr);
   return true;
 }
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "TestProbe.h"
+#include "app/shell/TestProbe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,9 +18,11 @@
 
 #include <cstdlib>
 
-#include "FlameEngine.h"
-#include "MainForm.h"
-#include "NumBar.h"
+#include "app/settings/MainForm.h"
+#include "controls/NumBar.h"
+#include "engine/FlameEngine.h"
+
+namespace quelma {
 
 namespace {
 
@@ -153,3 +155,5 @@ void InstallTestProbe(QObject* Parent, std::function<TProbeFacts()> Facts) {
   });
   Timer->start(100);
 }
+
+} // namespace quelma

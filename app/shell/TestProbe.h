@@ -16,6 +16,8 @@
 
 class QObject;
 
+namespace quelma {
+
 // Name and value of each fact the program adds, asked afresh every time.
 using TProbeFacts = QList<QPair<QString, QString>>;
 
@@ -24,3 +26,5 @@ void InstallTestProbe(QObject* Parent, std::function<TProbeFacts()> Facts);
 
 // The readout as it would be written now.
 QString TestProbeText(const std::function<TProbeFacts()>& Facts);
+
+} // namespace quelma

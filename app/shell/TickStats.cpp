@@ -1,8 +1,10 @@
-#include "TickStats.h"
+#include "app/shell/TickStats.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+
+namespace quelma {
 
 TTickStats* TTickStats::Instance() {
   static const std::unique_ptr<TTickStats> Stats = []() -> std::unique_ptr<TTickStats> {
@@ -45,3 +47,5 @@ void TTickStats::Add(const TStamp& Start, const TStamp& End) {
     FLastFlush = End.Wall;
   }
 }
+
+} // namespace quelma

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 
+namespace quelma {
+
 class TTickStats {
 public:
   struct TStamp {
@@ -52,3 +54,5 @@ private:
   TTickStats* FStats;
   TTickStats::TStamp FStart;
 };
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "Tray.h"
+#include "app/shell/Tray.h"
 
 #include <QAction>
 #include <QMenu>
@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRadialGradient>
+
+namespace quelma {
 
 QIcon QuelmaIcon() {
   QIcon Icon;
@@ -117,3 +119,5 @@ void TTray::Activated(QSystemTrayIcon::ActivationReason Reason) {
     break; // the context menu opens by itself
   }
 }
+
+} // namespace quelma

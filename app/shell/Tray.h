@@ -14,6 +14,8 @@
 class QAction;
 class QMenu;
 
+namespace quelma {
+
 class TTray : public QObject {
 public:
   explicit TTray(QObject* Parent = nullptr);
@@ -48,3 +50,5 @@ QIcon QuelmaIcon();
 // how to reach the settings window without it. SettingsKey: the hot key as
 // set ("" for none); Works: whether it could be registered.
 QString NoTrayNote(const QString& SettingsKey, bool Works);
+
+} // namespace quelma

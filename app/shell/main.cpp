@@ -9,20 +9,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "AnimationClock.h"
-#include "FlameController.h"
-#include "FlameEngine.h"
-#include "MainForm.h"
-#include "ProgramOptions.h"
-#include "QuitSignals.h"
-#include "SettingsComponents.h"
-#include "SingleInstance.h"
-#include "StartupPlatform.h"
-#include "TestProbe.h"
-#include "TimerWindow.h"
-#include "Timers.h"
-#include "UnseenWatch.h"
-#include "Version.h"
+#include "app/controller/FlameController.h"
+#include "app/settings/MainForm.h"
+#include "app/settings/SettingsComponents.h"
+#include "app/shell/ProgramOptions.h"
+#include "app/shell/QuitSignals.h"
+#include "app/shell/SingleInstance.h"
+#include "app/shell/StartupPlatform.h"
+#include "app/shell/TestProbe.h"
+#include "display/TimerWindow.h"
+#include "display/UnseenWatch.h"
+#include "engine/FlameEngine.h"
+#include "quelma/Version.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
+
+namespace quelma {
 
 namespace {
 
@@ -76,6 +78,10 @@ void FilterQtMessages(QtMsgType Type, const QMessageLogContext& Context, const Q
 }
 
 } // namespace
+
+} // namespace quelma
+
+using namespace quelma;
 
 int main(int argc, char** argv) {
   QStringList Given;

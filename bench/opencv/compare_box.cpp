@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "../BenchPictures.h"
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace {
 

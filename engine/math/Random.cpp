@@ -1,4 +1,6 @@
-#include "Random.h"
+#include "engine/math/Random.h"
+
+namespace quelma {
 
 uint32_t RandSeed = 0;
 
@@ -17,3 +19,5 @@ int32_t RandomInt(int32_t n) {
     return 0;
   return static_cast<int32_t>((seed * static_cast<uint64_t>(n)) >> 32);
 }
+
+} // namespace quelma

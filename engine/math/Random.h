@@ -4,6 +4,8 @@
 // the same inputs always give the same flame. Every draw advances the seed once.
 #include <cstdint>
 
+namespace quelma {
+
 // The current seed. Program code never assigns it, except to repeat a run
 // from its start (quelma-render does for an animation whose flame grew);
 // tests may, to start a hand-checkable sequence (and should put it back).
@@ -16,3 +18,5 @@ double RandomReal();
 // A range of 0 or less yields 0 (the draw is still spent), so a style with
 // MaxAlpha 0 draws nothing without upsetting the sequence.
 int32_t RandomInt(int32_t n);
+
+} // namespace quelma

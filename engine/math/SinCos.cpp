@@ -1,15 +1,18 @@
-#include "SinCos.h"
+#include "engine/math/SinCos.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "SimdKernels.h"
-#include "SinCosAvx2.h"
+#include "engine/math/SinCosAvx2.h"
+#include "graphics/kernels/SimdKernels.h"
 
 #if defined(__x86_64__) && defined(__GLIBC__)
 #include <emmintrin.h>
+
+namespace quelma {
+
 // The C library's two-lane forms (errors of a few units in the last place,
 // where the scalar functions are within one).
 extern "C" __m128d _ZGVbN2v_sin(__m128d);
@@ -75,3 +78,5 @@ void SinCosRun(const float* X, float* Sin, float* Cos, size_t N) {
     Cos[i] = float(std::cos(double(X[i])));
   }
 }
+
+} // namespace quelma

@@ -5,4 +5,8 @@
 // kernel paths; the reference path calls the scalar functions).
 #include <cstddef>
 
+namespace quelma {
+
 void SinCosRun(const float* X, float* Sin, float* Cos, size_t N);
+
+} // namespace quelma

@@ -1,11 +1,13 @@
 // Four sines and cosines at a time on AVX2 (this file alone is built for AVX2;
 // it runs only where the processor reports it).
-#include "SinCosAvx2.h"
+#include "engine/math/SinCosAvx2.h"
 
 #if defined(__x86_64__) && defined(__GLIBC__) && defined(__AVX2__)
 #include <immintrin.h>
 
 #include <cmath>
+
+namespace quelma {
 
 // The C library's four-lane forms (errors of a few units in the last place).
 extern "C" __m256d _ZGVdN4v_sin(__m256d);
@@ -68,7 +70,11 @@ size_t SinCosRunAvx2(const float* X, float* Sin, float* Cos, size_t N) {
   return i;
 }
 
+} // namespace quelma
+
 #else
+
+namespace quelma {
 
 int SureFloatsAvx2(const double*, float*) {
   return -1;
@@ -76,5 +82,7 @@ int SureFloatsAvx2(const double*, float*) {
 size_t SinCosRunAvx2(const float*, float*, float*, size_t) {
   return 0;
 }
+
+} // namespace quelma
 
 #endif

@@ -1,4 +1,4 @@
-#include "BitmapImport.h"
+#include "engine/state/BitmapImport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,12 @@
 #include <string>
 #include <utility>
 
-#include "Colors.h"
-#include "DIBmp.h"
-#include "FlameEngine.h"
-#include "Random.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+#include "graphics/color/Colors.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 namespace {
 
@@ -140,3 +142,5 @@ bool ImportPictureFile(TPartForm& Form, const std::string& FileName, const TImpo
   }
   return false;
 }
+
+} // namespace quelma

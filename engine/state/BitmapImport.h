@@ -4,7 +4,9 @@
 // one emitter, on a grid Scaling / 100 pixels apart, centred on the origin.
 #include <string>
 
-#include "StyleMapping.h"
+#include "engine/state/StyleMapping.h"
+
+namespace quelma {
 
 class TDIB;
 class TPartForm;
@@ -47,3 +49,5 @@ TImportResult ImportBitmap(TPartForm& Form, const TDIB& Picture, const TImportSe
 // given) then says why.
 bool ImportPictureFile(TPartForm& Form, const std::string& FileName, const TImportSettings& Import,
                        TStyleSettings& Style, std::string* Error = nullptr);
+
+} // namespace quelma

@@ -1,9 +1,11 @@
-#include "DataFolders.h"
+#include "engine/state/DataFolders.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+
+namespace quelma {
 
 namespace fs = std::filesystem;
 
@@ -110,3 +112,5 @@ std::string RunningProgramFolder() {
   const fs::path Exe = fs::read_symlink("/proc/self/exe", Ec);
   return Ec ? std::string() : Exe.parent_path().string();
 }
+
+} // namespace quelma

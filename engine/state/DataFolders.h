@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quelma {
+
 // The subfolder of each data folder that is ours.
 inline constexpr const char* DataSubfolder = "quelma";
 // The style every start loads first.
@@ -33,3 +35,5 @@ std::string ShippedDataFolder(const std::string& ProgramFolder);
 
 // The folder of the running program (from /proc/self/exe); "" when unknown.
 std::string RunningProgramFolder();
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "StateFile.h"
+#include "engine/state/StateFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,8 +18,10 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "FlameEngine.h"
-#include "StyleMapping.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StyleMapping.h"
+
+namespace quelma {
 
 namespace fs = std::filesystem;
 
@@ -658,3 +660,5 @@ bool LoadSaveState(const std::string& FileName, bool Save, TPartForm& Form, TSty
     LoadFailure(E.what());
   }
 }
+
+} // namespace quelma

@@ -10,7 +10,9 @@
 #include <string_view>
 #include <utility>
 
-#include "Version.h"
+#include "quelma/Version.h"
+
+namespace quelma {
 
 class TPartForm;
 struct TStyleSettings;
@@ -88,3 +90,5 @@ std::optional<float> StateTextToFloat(std::string_view Text, std::string_view De
 std::optional<int32_t> StateTextToInt(std::string_view Text);
 // "True"/"False" in any case, or a number (non-zero is true).
 std::optional<bool> StateTextToBool(std::string_view Text, std::string_view DecimalSeparator);
+
+} // namespace quelma

@@ -1,12 +1,14 @@
-#include "StyleMapping.h"
+#include "engine/state/StyleMapping.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "Colors.h"
-#include "FlameEngine.h"
-#include "Random.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+#include "graphics/color/Colors.h"
+
+namespace quelma {
 
 namespace {
 using S = TStyleSettings;
@@ -205,3 +207,5 @@ int ApplyStyle(TPartForm& Form, const TStyleSettings& S) {
   IndPartBoxClick(Form, S);
   return interval;
 }
+
+} // namespace quelma

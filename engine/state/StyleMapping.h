@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quelma {
+
 class TPartForm;
 
 // Slider positions and check states, with their defaults. These are the
@@ -99,3 +101,5 @@ void UpdateArtMargin(TPartForm& Form, const TStyleSettings& S);
 // YMotionSelChange, FPSSelChange, GravitySelChange, IndPartBoxClick in this
 // order. Returns the animation timer interval in ms.
 int ApplyStyle(TPartForm& Form, const TStyleSettings& S);
+
+} // namespace quelma

@@ -1,7 +1,9 @@
-#include "Numerics.h"
+#include "graphics/basics/Numerics.h"
 
 #include <algorithm>
 #include <limits>
+
+namespace quelma {
 
 int32_t MulDivTrunc(int32_t a, int32_t b, int32_t c) {
   constexpr int64_t lo = std::numeric_limits<int32_t>::min(),
@@ -15,3 +17,5 @@ int32_t MulDivTrunc(int32_t a, int32_t b, int32_t c) {
 int32_t ShiftRightArith(int32_t x, int32_t n) {
   return x >> std::clamp(n, 0, 31);
 }
+
+} // namespace quelma

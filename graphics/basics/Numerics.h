@@ -2,6 +2,8 @@
 // Small integer and single-precision helpers.
 #include <cstdint>
 
+namespace quelma {
+
 // (a * b) / c with a 64-bit product, truncated towards zero. A quotient that does
 // not fit 32 bits saturates, and c = 0 gives INT32_MAX, INT32_MIN or 0 by the
 // sign of the product, instead of a processor trap.
@@ -23,3 +25,5 @@ inline double RoundHalfEven(double x) {
     return (x - Two52) + Two52;
   return x; // integral, infinite or not a number
 }
+
+} // namespace quelma

@@ -1,4 +1,6 @@
-#include "Rects.h"
+#include "graphics/basics/Rects.h"
+
+namespace quelma {
 
 namespace {
 // Wrapping 32-bit addition without signed overflow.
@@ -30,3 +32,5 @@ bool IsRectEmpty(const TRect& r) {
 bool RectsOverlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
 }
+
+} // namespace quelma

@@ -3,6 +3,8 @@
 // the controls share.
 #include <cstdint>
 
+namespace quelma {
+
 struct TPoint {
   int32_t X = 0;
   int32_t Y = 0;
@@ -33,3 +35,5 @@ bool InflateRect(TRect& r, int32_t dx, int32_t dy);
 bool IsRectEmpty(const TRect& r);
 // True when a and b share at least one pixel.
 bool RectsOverlap(const TRect& a, const TRect& b);
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "ColorKernels.h"
+#include "graphics/color/ColorKernels.h"
 
 #include <algorithm>
 
-#include "SimdKernels.h"
+#include "graphics/kernels/SimdKernels.h"
+
+namespace quelma {
 
 namespace {
 
@@ -185,3 +187,5 @@ void PaletteRect8To24(const TPaletteView& src, const TRect& rect, const TPixelVi
     PaletteRow8To24(ps, pd, w, src.TransparentIndex, table);
   }
 }
+
+} // namespace quelma

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Rects.h"
+#include "graphics/basics/Rects.h"
+
+namespace quelma {
 
 // Four unsigned 16-bit lanes, lane i (i = 0 lowest) multiplying channel i.
 using TLaneFactors = uint64_t;
@@ -89,3 +91,5 @@ void PremulOverRect24(const TPixelView& src, const TRect& rect, const TPixelView
 // PaletteRow8To24 row by row. Indices beyond the colour table give black.
 void PaletteRect8To24(const TPaletteView& src, const TRect& rect, const TPixelView& dst,
                       TPoint dstAt);
+
+} // namespace quelma

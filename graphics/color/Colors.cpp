@@ -1,10 +1,12 @@
-#include "Colors.h"
+#include "graphics/color/Colors.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Numerics.h"
+#include "graphics/basics/Numerics.h"
+
+namespace quelma {
 
 namespace {
 
@@ -193,3 +195,5 @@ TShade::TShade(uint32_t c, int32_t k) : Color(c) {
 uint32_t ShadeBy(const TShade& s, float x) {
   return AddToRGB(s.Color, RoundShade(Ext(s.Amount) * x));
 }
+
+} // namespace quelma

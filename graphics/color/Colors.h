@@ -9,7 +9,9 @@
 // The row kernels live in ColorKernels.h, included here for convenience.
 #include <cstdint>
 
-#include "ColorKernels.h"
+#include "graphics/color/ColorKernels.h"
+
+namespace quelma {
 
 // ---- Conversions -----------------------------------------------------------
 
@@ -82,3 +84,5 @@ struct TShade {
 
 // AddToRGB(s.Color, round(s.Amount * x)).
 uint32_t ShadeBy(const TShade& s, float x);
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "BmpFormat.h"
+#include "graphics/formats/BmpFormat.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "PictureLimits.h"
-#include "PixelCodec.h"
-#include "RLE.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/PixelCodec.h"
+#include "graphics/formats/RLE.h"
+
+namespace quelma {
 
 namespace {
 
@@ -372,3 +374,5 @@ void WriteBmpFileHeader(const TDIBSharedImage& Image, TStream& Stream) {
   Put32(header + 10, uint32_t(Image.HeaderSize) + 14);
   Stream.WriteBuffer(header, 14);
 }
+
+} // namespace quelma

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "DIBmp.h"
-#include "Streams.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 // Clipboard format number of the Data block.
 inline constexpr uint16_t CF_DIB = 8;
@@ -43,3 +45,5 @@ void WriteDIBImage(const TDIBSharedImage& Image, TStream& Stream);
 bool ReadBmpFileHeader(TStream& Stream, uint32_t* PixelOffset = nullptr);
 // Writes the file header of Image's Data block.
 void WriteBmpFileHeader(const TDIBSharedImage& Image, TStream& Stream);
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "GifFormat.h"
+#include "graphics/formats/GifFormat.h"
 
 #include <gif_lib.h>
 
@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "DIBmp.h"
-#include "PictureLimits.h"
-#include "Streams.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 namespace {
 
@@ -167,3 +169,5 @@ void TGifPicture::LoadFromFile(const std::string& FileName) {
   const std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   static_cast<TRasterPicture&>(*this) = DecodeGif(bytes.data(), bytes.size());
 }
+
+} // namespace quelma

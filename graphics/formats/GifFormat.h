@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "PictureRegistry.h"
+#include "graphics/formats/PictureRegistry.h"
+
+namespace quelma {
 
 // Decodes the first frame of a whole GIF file held in memory. The picture has
 // the logical screen's size (grown to hold the frame should the frame reach
@@ -20,3 +22,5 @@ class TGifPicture : public TAlphaRasterPicture {
 public:
   void LoadFromFile(const std::string& FileName) override;
 };
+
+} // namespace quelma

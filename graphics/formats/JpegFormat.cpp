@@ -1,4 +1,4 @@
-#include "JpegFormat.h"
+#include "graphics/formats/JpegFormat.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -7,9 +7,11 @@
 
 #include <jpeglib.h>
 
-#include "DIBmp.h"
-#include "PictureLimits.h"
-#include "Streams.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 // libjpeg reports errors through error_exit, which must not return: it
 // longjmps back into the plain function that made the call. Those functions
@@ -140,3 +142,5 @@ void TJpegPicture::LoadFromFile(const std::string& FileName) {
   const std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   static_cast<TRasterPicture&>(*this) = DecodeJpeg(bytes.data(), bytes.size());
 }
+
+} // namespace quelma

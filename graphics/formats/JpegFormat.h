@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "PictureRegistry.h"
+#include "graphics/formats/PictureRegistry.h"
+
+namespace quelma {
 
 // Decodes a whole JPEG file held in memory into an opaque picture (greyscale,
 // colour and CMYK files). Raises EInvalidGraphic with libjpeg's message for
@@ -16,3 +18,5 @@ class TJpegPicture : public TRasterPicture {
 public:
   void LoadFromFile(const std::string& FileName) override;
 };
+
+} // namespace quelma

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <new>
 
+namespace quelma {
+
 inline constexpr int64_t MaxPictureSide = 32768;
 inline constexpr int64_t MaxPictureBytes = int64_t(1) << 29;
 namespace picture_limits_detail {
@@ -44,3 +46,5 @@ inline void CheckPictureSize(int64_t Width, int64_t Height, int64_t BitCount) {
   if (stride * Height > PictureByteLimit())
     throw std::bad_alloc();
 }
+
+} // namespace quelma

@@ -1,14 +1,16 @@
-#include "PictureRegistry.h"
+#include "graphics/formats/PictureRegistry.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "BmpFormat.h"
-#include "DIBmp.h"
-#include "GifFormat.h"
-#include "JpegFormat.h"
-#include "WebpFormat.h"
+#include "graphics/formats/BmpFormat.h"
+#include "graphics/formats/GifFormat.h"
+#include "graphics/formats/JpegFormat.h"
+#include "graphics/formats/WebpFormat.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 void TRasterPicture::AssignTo(TDIB& Dest) const {
   if (Width <= 0 || Height <= 0) {
@@ -157,3 +159,5 @@ std::unique_ptr<TPictureObject> LoadRegisteredPicture(const std::string& FileNam
     }
   throw EInvalidGraphic("Unknown picture file extension (." + ext + ")");
 }
+
+} // namespace quelma

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace quelma {
+
 class TDIB;
 
 class TPictureObject {
@@ -76,3 +78,5 @@ std::unique_ptr<TPictureObject> LoadRegisteredPicture(const std::string& FileNam
 
 // The extension of a file name without the dot, as written ("" for none).
 std::string FileExtension(const std::string& FileName);
+
+} // namespace quelma

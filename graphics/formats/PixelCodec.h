@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 // Index of pixel X of a 1-, 2-, 4- or 8-bit row, most significant bits first.
 inline uint32_t GetPackedIndex(const uint8_t* Row, int32_t X, int32_t BitCount) {
@@ -86,3 +88,5 @@ inline TRGB8 RowPixelColor(const uint8_t* Row, int32_t X, int32_t BitCount,
   }
   }
 }
+
+} // namespace quelma

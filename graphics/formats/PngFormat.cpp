@@ -1,4 +1,4 @@
-#include "PngFormat.h"
+#include "graphics/formats/PngFormat.h"
 
 #include <png.h>
 
@@ -6,9 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "DIBmp.h"
-#include "PictureLimits.h"
-#include "Streams.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 // libpng reports errors by longjmp. Every libpng call sits in a plain function
 // below that holds no C++ object, so a longjmp never skips a destructor; the
@@ -137,3 +139,5 @@ void LoadPngFile(TDIB& Dest, const std::string& FileName) {
   const std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   LoadPngInto(Dest, bytes.data(), bytes.size());
 }
+
+} // namespace quelma

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "PictureRegistry.h"
+#include "graphics/formats/PictureRegistry.h"
+
+namespace quelma {
 
 struct TPngPicture {
   // True for 8 bits per sample with red, green, blue and alpha, and for any
@@ -27,3 +29,5 @@ class TDIB;
 // any other is drawn onto black in 24 bits. The surface is unchanged when decoding fails.
 void LoadPngInto(TDIB& Dest, const uint8_t* Data, std::size_t Size);
 void LoadPngFile(TDIB& Dest, const std::string& FileName);
+
+} // namespace quelma

@@ -1,6 +1,8 @@
-#include "RLE.h"
+#include "graphics/formats/RLE.h"
 
-#include "PixelCodec.h"
+#include "graphics/formats/PixelCodec.h"
+
+namespace quelma {
 
 namespace {
 
@@ -73,3 +75,5 @@ void DecodeRLE(const TDIBSharedImage& Source, TDIBSharedImage& Target) {
     }
   }
 }
+
+} // namespace quelma

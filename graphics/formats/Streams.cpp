@@ -1,8 +1,10 @@
-#include "Streams.h"
+#include "graphics/formats/Streams.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+
+namespace quelma {
 
 int64_t TStream::Remaining() const {
   const int64_t size = Size();
@@ -124,3 +126,5 @@ std::vector<uint8_t> ReadWholeFile(const std::string& FileName) {
   f.ReadBuffer(bytes.data(), int64_t(bytes.size()));
   return bytes;
 }
+
+} // namespace quelma

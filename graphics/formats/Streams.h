@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace quelma {
+
 // A stream ended before the bytes asked for were read.
 class EReadError : public std::runtime_error {
 public:
@@ -110,3 +112,5 @@ private:
 
 // The whole file's bytes; raises EFOpenError or EReadError.
 std::vector<uint8_t> ReadWholeFile(const std::string& FileName);
+
+} // namespace quelma

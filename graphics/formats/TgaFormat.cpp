@@ -1,13 +1,15 @@
-#include "TgaFormat.h"
+#include "graphics/formats/TgaFormat.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "DIBmp.h"
-#include "PictureLimits.h"
-#include "TgaHeader.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/TgaHeader.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 namespace {
 
@@ -184,3 +186,5 @@ void LoadTgaFile(TDIB& Dest, const std::string& FileName) {
   TFileStream file(FileName, TFileStream::fmOpenRead);
   LoadTga(Dest, file);
 }
+
+} // namespace quelma

@@ -3,7 +3,9 @@
 // as run-length packets (image types 1, 2, 3, 9, 10 and 11).
 #include <string>
 
-#include "Streams.h"
+#include "graphics/formats/Streams.h"
+
+namespace quelma {
 
 class TDIB;
 
@@ -20,3 +22,5 @@ class TDIB;
 // error Dest is empty.
 void LoadTga(TDIB& Dest, TStream& Stream);
 void LoadTgaFile(TDIB& Dest, const std::string& FileName);
+
+} // namespace quelma

@@ -1,9 +1,11 @@
-#include "TgaHeader.h"
+#include "graphics/formats/TgaHeader.h"
 
 #include <cstdio>
 #include <string>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 namespace {
 
@@ -99,3 +101,5 @@ TTgaHeader ReadTgaHeader(TStream& Stream) {
   }
   return h;
 }
+
+} // namespace quelma

@@ -2,7 +2,9 @@
 // The 18-byte header of a TGA file and the variants the reader takes.
 #include <cstdint>
 
-#include "Streams.h"
+#include "graphics/formats/Streams.h"
+
+namespace quelma {
 
 enum class ETgaKind { ColorMapped, TrueColor, Grey };
 
@@ -41,3 +43,5 @@ struct TTgaHeader {
 // that does not fit the type, interleaved rows, a colour-mapped image
 // without a colour map.
 TTgaHeader ReadTgaHeader(TStream& Stream);
+
+} // namespace quelma

@@ -1,4 +1,4 @@
-#include "WebpFormat.h"
+#include "graphics/formats/WebpFormat.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -6,9 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "DIBmp.h"
-#include "PictureLimits.h"
-#include "Streams.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 namespace {
 
@@ -109,3 +111,5 @@ void TWebpPicture::LoadFromFile(const std::string& FileName) {
   const std::vector<uint8_t> bytes = ReadWholeFile(FileName);
   static_cast<TRasterPicture&>(*this) = DecodeWebp(bytes.data(), bytes.size());
 }
+
+} // namespace quelma

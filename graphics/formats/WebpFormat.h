@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "PictureRegistry.h"
+#include "graphics/formats/PictureRegistry.h"
+
+namespace quelma {
 
 // Decodes a whole WebP file held in memory. An animation gives its first
 // frame as the animation shows it: the canvas's size, the frame at its
@@ -18,3 +20,5 @@ class TWebpPicture : public TAlphaRasterPicture {
 public:
   void LoadFromFile(const std::string& FileName) override;
 };
+
+} // namespace quelma

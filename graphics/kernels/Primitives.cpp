@@ -1,12 +1,14 @@
 // Fill, in-place box filter and the single-precision vector steps.
-#include "Primitives.h"
+#include "graphics/kernels/Primitives.h"
 
-#include "SimdKernels.h"
+#include "graphics/kernels/SimdKernels.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
+
+namespace quelma {
 
 TPrimitiveStatus FillPixels32(const uint8_t value[4], uint8_t* pDst, int dstStep,
                               TImageSize roiSize) {
@@ -247,3 +249,5 @@ TPrimitiveStatus FloatsToInt32Scaled(const float* pSrc, int32_t* pDst, int len, 
 bool BindPrimitives() {
   return true;
 }
+
+} // namespace quelma

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quelma {
+
 struct TImageSize {
   int width = 0;
   int height = 0;
@@ -115,3 +117,5 @@ TPrimitiveStatus FloatsToInt32Scaled(const float* pSrc, int32_t* pDst, int len, 
 // Binds the primitives the program calls. They are linked in, so this always
 // succeeds.
 bool BindPrimitives();
+
+} // namespace quelma

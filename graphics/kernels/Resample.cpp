@@ -1,11 +1,13 @@
 // Separable resampling with nearest, linear, cubic and three-lobe Lanczos
 // kernels, and the resize primitives built on it.
-#include "Resample.h"
+#include "graphics/kernels/Resample.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+namespace quelma {
 
 namespace {
 
@@ -324,3 +326,5 @@ TPrimitiveStatus ResizeAboutCenter32(const uint8_t* pSrc, TImageSize srcSize, in
   return ResampleBytes(4, pSrc, srcSize, srcStep, srcRoi, pDst, dstStep, dstRoiSize,
                        CenterMap(xFactor, yFactor, xCenter, yCenter), interpolation);
 }
+
+} // namespace quelma

@@ -5,7 +5,9 @@
 // i covers [i, i + 1)). Destination pixels whose position falls outside the
 // source region are not written; kernel taps outside the region are dropped and
 // the rest renormalised, so nothing outside the region is ever read.
-#include "Primitives.h"
+#include "graphics/kernels/Primitives.h"
+
+namespace quelma {
 
 struct TResampleMap {
   double XScale = 1.0; // source pixels per destination pixel
@@ -26,3 +28,5 @@ TPrimitiveStatus ResampleBytes(int Channels, const uint8_t* pSrc, TImageSize src
 TPrimitiveStatus ResampleNearestBits(int BitsPerPixel, const uint8_t* pSrc, TImageSize srcSize,
                                      int srcStep, TImageRect srcRoi, uint8_t* pDst, int dstX,
                                      int dstStep, TImageSize dstSize, const TResampleMap& Map);
+
+} // namespace quelma

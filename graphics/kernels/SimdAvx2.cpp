@@ -3,7 +3,14 @@
 #if defined(__x86_64__) && defined(__AVX2__)
 #include <immintrin.h>
 
-#include "SimdKernelsShared.h"
+// What the shared body uses, included here: the body is read inside the namespace.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "graphics/kernels/SimdKernelsShared.h"
+
+namespace quelma {
 
 namespace {
 
@@ -98,7 +105,10 @@ struct TAvx2 {
 
 } // namespace
 
-#include "SimdKernelsBody.h"
+#include "graphics/kernels/SimdKernelsBody.h"
 
 QUELMA_SIMD_DEFINE_ENTRY_POINTS(quelma_avx2, TAvx2)
+
+} // namespace quelma
+
 #endif

@@ -1,12 +1,14 @@
 // Picks the vector kernels for this processor and owns their work rows.
-#include "SimdKernels.h"
+#include "graphics/kernels/SimdKernels.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "SimdKernelsShared.h"
+#include "graphics/kernels/SimdKernelsShared.h"
+
+namespace quelma {
 
 namespace {
 
@@ -280,3 +282,5 @@ bool AddSpotBoxesFast(uint8_t*, ptrdiff_t, const TSpotBatch&) {
 }
 
 #endif
+
+} // namespace quelma

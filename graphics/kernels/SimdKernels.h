@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quelma {
+
 enum class TKernelPath {
   Auto,      // the best the processor runs
   Reference, // the scalar reference code only
@@ -99,3 +101,5 @@ struct TSpotBatch {
 // Paints a batch, several boxes at a call so that choosing the kernel costs
 // nothing a spot. Returns false on the Reference path (nothing drawn).
 bool AddSpotBoxesFast(uint8_t* Pixels, ptrdiff_t Stride, const TSpotBatch& Batch);
+
+} // namespace quelma

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "SimdKernelsShared.h"
+#include "graphics/kernels/SimdKernelsShared.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SimdKernels.h"
+#include "graphics/kernels/SimdKernels.h"
+
+namespace quelma {
 
 // Work rows of the box filter, owned by the caller (allocated outside the
 // vector files, which use no standard-library templates). Widened: one source
@@ -88,3 +90,5 @@ QUELMA_SIMD_ENTRY_POINTS(quelma_avx2)
                                        int32_t(end));                                              \
     }                                                                                              \
   }
+
+} // namespace quelma

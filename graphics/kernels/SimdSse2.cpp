@@ -2,7 +2,14 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <emmintrin.h>
 
-#include "SimdKernelsShared.h"
+// What the shared body uses, included here: the body is read inside the namespace.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "graphics/kernels/SimdKernelsShared.h"
+
+namespace quelma {
 
 namespace {
 
@@ -99,7 +106,10 @@ struct TSse2 {
 
 } // namespace
 
-#include "SimdKernelsBody.h"
+#include "graphics/kernels/SimdKernelsBody.h"
 
 QUELMA_SIMD_DEFINE_ENTRY_POINTS(quelma_sse2, TSse2)
+
+} // namespace quelma
+
 #endif

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "Colors.h"
-#include "DIBmp.h"
-#include "Numerics.h"
-#include "Primitives.h"
-#include "Resample.h"
+#include "graphics/basics/Numerics.h"
+#include "graphics/color/Colors.h"
+#include "graphics/kernels/Primitives.h"
+#include "graphics/kernels/Resample.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 void TDIB::FillRect(const TRect& Rect, uint32_t Color, int32_t Alpha) {
   // Four-byte pixels only: on another depth the rows would be overrun.
@@ -128,3 +130,5 @@ void TDIB::ScaledCopyAboutCenter(TDIB& Dest, const TRect& SrcRect, double XFacto
                                   YCenter - YCenter / YFactor},
                      Interpolation);
 }
+
+} // namespace quelma

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "DIBmp.h"
-#include "PixelCodec.h"
+#include "graphics/formats/PixelCodec.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 namespace {
 
@@ -90,3 +92,5 @@ void TDIB::DrawToDC(TDIB& Target, int32_t X, int32_t Y, int32_t SrcX, int32_t Sr
     }
   }
 }
+
+} // namespace quelma

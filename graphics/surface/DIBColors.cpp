@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Colors.h"
-#include "DIBmp.h"
-#include "Palette.h"
-#include "PixelCodec.h"
+#include "graphics/color/Colors.h"
+#include "graphics/formats/PixelCodec.h"
+#include "graphics/surface/DIBmp.h"
+#include "graphics/surface/Palette.h"
+
+namespace quelma {
 
 uint32_t TDIB::PixelColorFromBottom(int32_t X, int32_t Y) {
   ExpandCompressed();
@@ -117,3 +119,5 @@ void TDIB::ConvertBitCount(int32_t ABitCount) {
     std::memset(d + used, 0, std::size_t(RowStride - used));
   }
 }
+
+} // namespace quelma

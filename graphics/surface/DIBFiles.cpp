@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "BmpFormat.h"
-#include "DIBmp.h"
-#include "PictureRegistry.h"
-#include "PngFormat.h"
-#include "Streams.h"
-#include "TgaFormat.h"
+#include "graphics/formats/BmpFormat.h"
+#include "graphics/formats/PictureRegistry.h"
+#include "graphics/formats/PngFormat.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/formats/TgaFormat.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 void TDIB::LoadFromFile(const std::string& FileName) {
   std::string ext = FileExtension(FileName);
@@ -88,3 +90,5 @@ void TDIB::AssignPicture(const TPictureObject& Source) {
   Source.AssignTo(*this);
   Changed();
 }
+
+} // namespace quelma

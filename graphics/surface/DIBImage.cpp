@@ -6,8 +6,10 @@
 #include <limits>
 #include <new>
 
-#include "DIBmp.h"
-#include "Palette.h"
+#include "graphics/surface/DIBmp.h"
+#include "graphics/surface/Palette.h"
+
+namespace quelma {
 
 namespace {
 
@@ -262,3 +264,5 @@ TDIBSharedImage* EmptyDIBImage() {
   static TEmptyImageHolder holder;
   return holder.Image;
 }
+
+} // namespace quelma

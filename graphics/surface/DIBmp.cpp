@@ -1,9 +1,11 @@
 // TDIB: creation, format changes, sharing and copy on write.
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
 
 #include <algorithm>
 
-#include "Numerics.h"
+#include "graphics/basics/Numerics.h"
+
+namespace quelma {
 
 namespace {
 
@@ -157,3 +159,5 @@ void TDIBmp::Assign(const TDIB* Source) {
   }
   TDIB::Assign(Source);
 }
+
+} // namespace quelma

@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "Rects.h"
+#include "graphics/basics/Rects.h"
+
+namespace quelma {
 
 class TStream;
 class TPictureObject;
@@ -331,3 +333,5 @@ public:
 TDIB* GetTempSurface(int32_t Width, int32_t Height);
 // Hands the scratch surface back, or frees a fresh one.
 void ReleaseTempSurface(TDIB* Surface);
+
+} // namespace quelma

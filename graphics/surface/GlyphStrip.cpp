@@ -2,8 +2,10 @@
 // the custom controls draw them with.
 #include <algorithm>
 
-#include "ColorKernels.h"
-#include "DIBmp.h"
+#include "graphics/color/ColorKernels.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 void TDIBmp::SetILCount(int32_t Value) {
   ILCount = Value;
@@ -67,3 +69,5 @@ void TDIBmp::DrawGlyphOn(TDIB& Target, int32_t X, int32_t Y, const TRect& Block)
     PremulOverRect24(src, Block, dst, TPoint{X, Y});
   }
 }
+
+} // namespace quelma

@@ -1,8 +1,10 @@
-#include "Palette.h"
+#include "graphics/surface/Palette.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+
+namespace quelma {
 
 namespace {
 
@@ -123,3 +125,5 @@ void ReleasePalette(TPaletteHandle& Handle) {
   }
   PaletteManager().ReleasePalette(Handle);
 }
+
+} // namespace quelma

@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 // A palette handle: our own palette object, 0 for none.
 using TPaletteHandle = uintptr_t;
@@ -52,3 +54,5 @@ TPaletteHandle AcquirePalette(const uint32_t* Colors, int32_t Count);
 // Also safe for images freed at exit after the manager (their palettes went
 // with it).
 void ReleasePalette(TPaletteHandle& Handle);
+
+} // namespace quelma

@@ -1,7 +1,9 @@
 // The process-wide scratch surface the controls paint through off screen.
 #include <memory>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+namespace quelma {
 
 namespace {
 
@@ -36,3 +38,5 @@ void ReleaseTempSurface(TDIB* Surface) {
   else
     delete Surface;
 }
+
+} // namespace quelma

@@ -1,7 +1,9 @@
 // Platforms without X11: Qt's own hints do all there is to do.
-#include "DesktopWindowing.h"
+#include "display/DesktopWindowing.h"
 
 #include <QWidget>
+
+namespace quelma {
 
 bool DisplayAnswers(const QByteArray&) {
   return true;
@@ -50,3 +52,5 @@ void TStayOnTopKeeper::Arrange() {}
 int TStayOnTopKeeper::RaiseCount() const {
   return 0;
 }
+
+} // namespace quelma

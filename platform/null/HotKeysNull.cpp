@@ -1,6 +1,8 @@
 // Global hot keys where the platform has none: every grab fails quietly, and
 // the settings window stays reachable through the tray and a second start.
-#include "HotKeys.h"
+#include "app/shell/HotKeys.h"
+
+namespace quelma {
 
 namespace {
 
@@ -16,3 +18,5 @@ public:
 std::unique_ptr<TGlobalHotKeys::IBackend> TGlobalHotKeys::CreateBackend(std::function<void(int)>) {
   return std::make_unique<TNoHotKeys>();
 }
+
+} // namespace quelma

@@ -1,7 +1,7 @@
 // X11: compositor detection and our own stacking of the unmanaged flame window,
 // through Qt's own xcb connection. On any other Qt platform (offscreen in the
 // tests, Wayland) the functions fall back to plain Qt.
-#include "DesktopWindowing.h"
+#include "display/DesktopWindowing.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "X11Common.h"
+#include "platform/x11/X11Common.h"
+
+namespace quelma {
 
 namespace {
 
@@ -459,3 +461,5 @@ void TStayOnTopKeeper::Arrange() {
 int TStayOnTopKeeper::RaiseCount() const {
   return FImpl->Raised;
 }
+
+} // namespace quelma

@@ -18,8 +18,10 @@
 #include <memory>
 #include <vector>
 
-#include "HotKeys.h"
-#include "X11Common.h"
+#include "app/shell/HotKeys.h"
+#include "platform/x11/X11Common.h"
+
+namespace quelma {
 
 namespace {
 
@@ -203,3 +205,5 @@ std::unique_ptr<TGlobalHotKeys::IBackend>
 TGlobalHotKeys::CreateBackend(std::function<void(int)> Fired) {
   return std::make_unique<TX11HotKeys>(std::move(Fired));
 }
+
+} // namespace quelma

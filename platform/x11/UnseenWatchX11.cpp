@@ -4,7 +4,7 @@
 // changes (_NET_WM_STATE), and the screen-saver extension when the saver or a
 // lock goes on or off. Requests about a foreign window are checked ones, so a
 // window that goes away meanwhile costs an error reply, not a warning from Qt.
-#include "UnseenWatch.h"
+#include "display/UnseenWatch.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -20,7 +20,9 @@
 #include <cstring>
 #include <memory>
 
-#include "X11Common.h"
+#include "platform/x11/X11Common.h"
+
+namespace quelma {
 
 namespace {
 
@@ -262,3 +264,5 @@ std::unique_ptr<IUnseenWatch> CreateUnseenWatch() {
     return std::make_unique<TUnseenWatchX11>(C);
   return std::make_unique<TNeverUnseenWatch>(); // not on X11 (offscreen in the tests)
 }
+
+} // namespace quelma

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace quelma {
+
 namespace X11 {
 
 // Qt's connection; nullptr on any other Qt platform (offscreen in the tests).
@@ -45,3 +47,5 @@ inline xcb_window_t DefaultRoot(xcb_connection_t* C) {
 }
 
 } // namespace X11
+
+} // namespace quelma

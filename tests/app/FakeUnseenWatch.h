@@ -6,7 +6,9 @@
 #include <functional>
 #include <utility>
 
-#include "UnseenWatch.h"
+#include "display/UnseenWatch.h"
+
+using namespace quelma;
 
 class TFakeWatch final : public IUnseenWatch {
 public:

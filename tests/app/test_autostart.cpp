@@ -9,10 +9,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "Autostart.h"
-#include "MainForm.h"
-#include "ScopedEnv.h"
-#include "SettingsTestSupport.h"
+#include "app/settings/MainForm.h"
+#include "app/shell/Autostart.h"
+#include "tests/ScopedEnv.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -8,11 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "FakeUnseenWatch.h"
-#include "FlameController.h"
-#include "FlameWindow.h"
-#include "SettingsTestSupport.h"
-#include "ShownState.h"
+#include "app/controller/FlameController.h"
+#include "app/controller/ShownState.h"
+#include "display/FlameWindow.h"
+#include "tests/app/FakeUnseenWatch.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -13,13 +13,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DesktopIconsHost.h"
-#include "FlameDisplay.h"
-#include "FlameEngine.h"
-#include "ScopedEnv.h"
-#include "SettingsTestSupport.h"
-#include "StateFile.h"
-#include "StyleMapping.h"
+#include "app/desktopicons/DesktopIconsHost.h"
+#include "engine/FlameDisplay.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StateFile.h"
+#include "engine/state/StyleMapping.h"
+#include "tests/ScopedEnv.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace fs = std::filesystem;
 

@@ -9,13 +9,15 @@
 #include <fstream>
 #include <map>
 
-#include "GioMetadataIconSource.h"
-#include "GridIconSource.h"
-#include "IconPositionSource.h"
-#include "KeyFile.h"
-#include "PcmanfmIconSource.h"
-#include "ScopedEnv.h"
-#include "XfdesktopIconSource.h"
+#include "app/desktopicons/GioMetadataIconSource.h"
+#include "app/desktopicons/GridIconSource.h"
+#include "app/desktopicons/IconPositionSource.h"
+#include "app/desktopicons/KeyFile.h"
+#include "app/desktopicons/PcmanfmIconSource.h"
+#include "app/desktopicons/XfdesktopIconSource.h"
+#include "tests/ScopedEnv.h"
+
+using namespace quelma;
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QImage>
 
-#include "SettingsTestSupport.h"
+#include "tests/app/SettingsTestSupport.h"
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -23,25 +23,27 @@
 #include <cmath>
 #include <vector>
 
-#include "ControlGuide.h"
-#include "DrawingWindow.h"
-#include "FilesTab.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
-#include "FloatingPoint.h"
-#include "HelpAbout.h"
-#include "HotKeyEdit.h"
-#include "MainForm.h"
-#include "MessageBoxes.h"
-#include "NumBar.h"
-#include "ScopedEnv.h"
-#include "SettingsComponents.h"
-#include "StateFile.h"
-#include "StyleTabs.h"
+#include "app/settings/ControlGuide.h"
+#include "app/settings/FilesTab.h"
+#include "app/settings/HelpAbout.h"
+#include "app/settings/HotKeyEdit.h"
+#include "app/settings/MainForm.h"
+#include "app/settings/MessageBoxes.h"
+#include "app/settings/SettingsComponents.h"
+#include "app/settings/StyleTabs.h"
+#include "app/shell/FloatingPoint.h"
+#include "controls/NumBar.h"
+#include "display/FlameWindow.h"
+#include "engine/FlameEngine.h"
+#include "engine/state/StateFile.h"
+#include "input/DrawingWindow.h"
+#include "tests/ScopedEnv.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <xmmintrin.h>
 #endif
+
+using namespace quelma;
 
 namespace {
 

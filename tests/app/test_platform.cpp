@@ -4,7 +4,9 @@
 #include <map>
 #include <string>
 
-#include "StartupPlatform.h"
+#include "app/shell/StartupPlatform.h"
+
+using namespace quelma;
 
 namespace {
 

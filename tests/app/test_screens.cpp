@@ -1,7 +1,9 @@
 // Monitor arithmetic: the desktop rectangle and the emitter-space origin.
 #include <gtest/gtest.h>
 
-#include "Screens.h"
+#include "app/shell/Screens.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -4,10 +4,12 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
-#include "DebugReadout.h"
-#include "FlameEngine.h"
-#include "HelpAbout.h"
-#include "SettingsTestSupport.h"
+#include "app/settings/DebugReadout.h"
+#include "app/settings/HelpAbout.h"
+#include "engine/FlameEngine.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

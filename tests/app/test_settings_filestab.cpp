@@ -13,12 +13,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "FilesTab.h"
-#include "FlameEngine.h"
-#include "MessageBoxes.h"
-#include "NumBar.h"
-#include "SettingsTestSupport.h"
-#include "StyleTabs.h"
+#include "app/settings/FilesTab.h"
+#include "app/settings/MessageBoxes.h"
+#include "app/settings/StyleTabs.h"
+#include "controls/NumBar.h"
+#include "engine/FlameEngine.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -8,9 +8,11 @@
 
 #include <vector>
 
-#include "HotKeyEdit.h"
-#include "HotKeys.h"
-#include "SettingsTestSupport.h"
+#include "app/settings/HotKeyEdit.h"
+#include "app/shell/HotKeys.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

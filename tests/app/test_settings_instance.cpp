@@ -23,8 +23,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "SettingsTestSupport.h"
-#include "SingleInstance.h"
+#include "app/shell/SingleInstance.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

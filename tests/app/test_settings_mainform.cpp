@@ -21,18 +21,20 @@
 #include <memory>
 #include <vector>
 
-#include "FilesTab.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
-#include "HotKeyEdit.h"
-#include "HotKeys.h"
-#include "MainForm.h"
-#include "MessageBoxes.h"
-#include "NumBar.h"
-#include "SettingsComponents.h"
-#include "SettingsTestSupport.h"
-#include "StyleTabs.h"
-#include "Tray.h"
+#include "app/settings/FilesTab.h"
+#include "app/settings/HotKeyEdit.h"
+#include "app/settings/MainForm.h"
+#include "app/settings/MessageBoxes.h"
+#include "app/settings/SettingsComponents.h"
+#include "app/settings/StyleTabs.h"
+#include "app/shell/HotKeys.h"
+#include "app/shell/Tray.h"
+#include "controls/NumBar.h"
+#include "display/FlameWindow.h"
+#include "engine/FlameEngine.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -11,10 +11,12 @@
 
 #include <memory>
 
-#include "HotKeyEdit.h"
-#include "HotKeys.h"
-#include "Preferences.h"
-#include "SettingsTestSupport.h"
+#include "app/settings/HotKeyEdit.h"
+#include "app/shell/HotKeys.h"
+#include "app/shell/Preferences.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -8,12 +8,14 @@
 
 #include <functional>
 
-#include "FlameEngine.h"
-#include "NumBar.h"
-#include "Random.h"
-#include "SettingsTestSupport.h"
-#include "StyleMapping.h"
-#include "StyleTabs.h"
+#include "app/settings/StyleTabs.h"
+#include "controls/NumBar.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+#include "engine/state/StyleMapping.h"
+#include "tests/app/SettingsTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -8,7 +8,9 @@
 
 #include <cstring>
 
-#include "ProgramOptions.h"
+#include "app/shell/ProgramOptions.h"
+
+using namespace quelma;
 
 namespace {
 

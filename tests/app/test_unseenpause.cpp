@@ -9,14 +9,16 @@
 
 #include <memory>
 
-#include "AnimationClock.h"
-#include "FakeUnseenWatch.h"
-#include "FlameEngine.h"
-#include "FlameWindow.h"
-#include "MainForm.h"
-#include "SettingsTestSupport.h"
-#include "Timers.h"
-#include "timing/ManualTimerClock.h"
+#include "app/settings/MainForm.h"
+#include "display/FlameWindow.h"
+#include "engine/FlameEngine.h"
+#include "tests/app/FakeUnseenWatch.h"
+#include "tests/app/SettingsTestSupport.h"
+#include "tests/timing/ManualTimerClock.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <climits>
 #include <vector>
 
-#include "NumBarModel.h"
+#include "controls/NumBarModel.h"
+
+using namespace quelma;
 
 namespace {
 

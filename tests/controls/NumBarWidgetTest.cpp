@@ -17,8 +17,10 @@
 #include <set>
 #include <string>
 
-#include "NumBar.h"
-#include "RepeatClock.h"
+#include "controls/NumBar.h"
+#include "controls/RepeatClock.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "SmoothingFilter.h"
+#include "controls/SmoothingFilter.h"
+
+using namespace quelma;
 
 TEST(SmoothingFilter, StepSettlesInTheGivenTicksWithoutOvershoot) {
   for (int ticks : {1, 2, 5, 10, 42, 400}) {

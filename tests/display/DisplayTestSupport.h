@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 inline QApplication& TestApp() {
   static int Argc = 1;

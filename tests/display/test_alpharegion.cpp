@@ -1,11 +1,13 @@
 // The visible part of a surface as banded rectangles (the input region of a
 // solid flame window).
-#include "AlphaRegion.h"
+#include "display/AlphaRegion.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+using namespace quelma;
 
 namespace {
 

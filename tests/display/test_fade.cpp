@@ -1,6 +1,6 @@
 // Animated visibility on a hand-driven animation clock: the constant alphas of
 // each step, the step counts, turning around, swallowed ticks, input state.
-#include "FadingWindow.h"
+#include "display/FadingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,12 @@
 
 #include <vector>
 
-#include "AnimationClock.h"
-#include "DisplayTestSupport.h"
-#include "Timers.h"
-#include "timing/ManualTimerClock.h"
+#include "tests/display/DisplayTestSupport.h"
+#include "tests/timing/ManualTimerClock.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The flame window as the engine's display: creation, the engine drawing
 // through it, no mouse zones, the animation-timer coupling, re-parenting and
 // keeping in front.
-#include "FlameWindow.h"
+#include "display/FlameWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 
 #include <vector>
 
-#include "AnimationClock.h"
-#include "DisplayTestSupport.h"
-#include "FlameEngine.h"
-#include "Timers.h"
-#include "timing/ManualTimerClock.h"
+#include "engine/FlameEngine.h"
+#include "tests/display/DisplayTestSupport.h"
+#include "tests/timing/ManualTimerClock.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
+
+using namespace quelma;
 
 namespace {
 

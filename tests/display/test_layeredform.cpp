@@ -1,6 +1,6 @@
 // The layered form: layered rectangle and surface size, size limits, position
 // constraint, presentation of the surface, input state, mouse zones.
-#include "WindowBases.h"
+#include "display/WindowBases.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,10 @@
 #include <climits>
 #include <vector>
 
-#include "DisplayTestSupport.h"
-#include "FlameEngine.h"
+#include "engine/FlameEngine.h"
+#include "tests/display/DisplayTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The Qt timer window: ticks from timer threads run on the GUI thread, and stopping a timer
 // drops its posted ticks while other timers' ticks stay.
-#include "TimerWindow.h"
+#include "display/TimerWindow.h"
 
-#include "DisplayTestSupport.h"
-#include "timing/ManualTimerClock.h"
+#include "tests/display/DisplayTestSupport.h"
+#include "tests/timing/ManualTimerClock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 #include <vector>
+
+using namespace quelma;
 
 namespace {
 

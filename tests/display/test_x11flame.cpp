@@ -6,7 +6,7 @@
 // window manager. QUELMA_EXPECT_COMPOSITOR (1 or 0) says whether one runs;
 // QUELMA_SCREENSHOT names a PNG file to save the screen into for a look;
 // QUELMA_WINDOW_MANAGER names the window manager running, if any.
-#include "FlameWindow.h"
+#include "display/FlameWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "AnimationClock.h"
-#include "DisplayTestSupport.h"
-#include "FlameEngine.h"
-#include "TimerWindow.h"
-#include "Timers.h"
+#include "display/TimerWindow.h"
+#include "engine/FlameEngine.h"
+#include "tests/display/DisplayTestSupport.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
+
+using namespace quelma;
 
 namespace {
 

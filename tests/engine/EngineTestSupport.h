@@ -6,8 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "FlameEngine.h"
-#include "Random.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+
+using namespace quelma;
 
 // The seed that the next draw turns into Next, so a test can choose a draw.
 inline uint32_t SeedBefore(uint32_t Next) {

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "ArtHistory.h"
-#include "EngineTestSupport.h"
-#include "StateFile.h"
-#include "StyleMapping.h"
+#include "engine/ArtHistory.h"
+#include "engine/state/StateFile.h"
+#include "engine/state/StyleMapping.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

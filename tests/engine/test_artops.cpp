@@ -1,7 +1,9 @@
 #include <climits>
 #include <cmath>
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 using ArtOps = EngineTest;
 

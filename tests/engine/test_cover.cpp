@@ -1,6 +1,8 @@
 #include <climits>
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "DataFolders.h"
-#include "ScopedEnv.h"
+#include "engine/state/DataFolders.h"
+#include "tests/ScopedEnv.h"
+
+using namespace quelma;
 
 namespace fs = std::filesystem;
 

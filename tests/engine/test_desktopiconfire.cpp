@@ -7,10 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "DesktopIconFire.h"
-#include "EngineTestSupport.h"
-#include "StateFile.h"
-#include "StyleMapping.h"
+#include "engine/DesktopIconFire.h"
+#include "engine/state/StateFile.h"
+#include "engine/state/StyleMapping.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The monitors change under the art: the origin moves with its monitor, the
 // cover is cut to the new desktop, the trails stay on their screen pixels.
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 TEST(DesktopMove, PlansOriginCoverOffsetsAndTheKeptPart) {
   // One 1600 x 900 monitor at (0, 0); the art around the origin (800, 450),

@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 using Emitters = EngineTest;
 

@@ -1,7 +1,9 @@
 #include <vector>
 
-#include "Colors.h"
-#include "EngineTestSupport.h"
+#include "graphics/color/Colors.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "KernelPaths.h"
-#include "SimdKernels.h"
+#include "graphics/kernels/SimdKernels.h"
+#include "tests/KernelPaths.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

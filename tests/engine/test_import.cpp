@@ -1,11 +1,13 @@
 // Turning pictures into art.
 #include <cstring>
 
-#include "../graphics/PictureFixtures.h"
-#include "BitmapImport.h"
-#include "Colors.h"
-#include "EngineTestSupport.h"
-#include "StateFile.h"
+#include "engine/state/BitmapImport.h"
+#include "engine/state/StateFile.h"
+#include "graphics/color/Colors.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/graphics/PictureFixtures.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Random.h"
+#include "engine/math/Random.h"
+
+using namespace quelma;
 
 // The sequence from seed 0: 1, 134775814 (0x08088406), 0xDC6DAC1F, 0x33DC589C.
 TEST(Random, SequenceFromSeedZero) {

@@ -3,7 +3,9 @@
 #include <set>
 #include <vector>
 
-#include "ReferenceLists.h"
+#include "engine/ReferenceLists.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "EngineTestSupport.h"
-#include "KernelPaths.h"
-#include "SimdKernels.h"
+#include "graphics/kernels/SimdKernels.h"
+#include "tests/KernelPaths.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 class RenderFast : public EngineTest {
 protected:

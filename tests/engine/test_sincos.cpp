@@ -8,9 +8,11 @@
 #include <random>
 #include <vector>
 
-#include "KernelPaths.h"
-#include "SinCos.h"
-#include "SinCosAvx2.h"
+#include "engine/math/SinCos.h"
+#include "engine/math/SinCosAvx2.h"
+#include "tests/KernelPaths.h"
+
+using namespace quelma;
 
 namespace {
 

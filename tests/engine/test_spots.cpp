@@ -4,7 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "FlameDisplay.h"
-#include "FlameEngine.h"
-#include "Random.h"
-#include "StateFile.h"
-#include "StyleMapping.h"
+#include "engine/FlameDisplay.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+#include "engine/state/StateFile.h"
+#include "engine/state/StyleMapping.h"
+
+using namespace quelma;
 
 namespace fs = std::filesystem;
 

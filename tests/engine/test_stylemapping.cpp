@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "FlameDisplay.h"
-#include "FlameEngine.h"
-#include "Random.h"
-#include "StyleMapping.h"
+#include "engine/FlameDisplay.h"
+#include "engine/FlameEngine.h"
+#include "engine/math/Random.h"
+#include "engine/state/StyleMapping.h"
+
+using namespace quelma;
 
 namespace {
 

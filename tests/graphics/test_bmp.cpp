@@ -4,10 +4,12 @@
 
 #include <cstring>
 
-#include "BmpFormat.h"
-#include "DIBmp.h"
-#include "PictureFixtures.h"
-#include "Streams.h"
+#include "graphics/formats/BmpFormat.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+#include "tests/graphics/PictureFixtures.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "DIBmp.h"
-#include "PictureFixtures.h"
-#include "Streams.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/surface/DIBmp.h"
+#include "tests/graphics/PictureFixtures.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <numeric>
 #include <vector>
 
-#include "Numerics.h"
-#include "Rects.h"
+#include "graphics/basics/Numerics.h"
+#include "graphics/basics/Rects.h"
+
+using namespace quelma;
 
 namespace {
 

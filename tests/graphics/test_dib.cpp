@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace {
 

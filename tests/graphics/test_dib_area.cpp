@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "DIBmp.h"
+#include "graphics/surface/DIBmp.h"
+
+using namespace quelma;
 
 namespace {
 

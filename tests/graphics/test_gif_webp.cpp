@@ -7,13 +7,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "DIBmp.h"
-#include "GifFormat.h"
-#include "PictureFixtures.h"
-#include "PictureLimits.h"
-#include "PictureRegistry.h"
-#include "Streams.h"
-#include "WebpFormat.h"
+#include "graphics/formats/GifFormat.h"
+#include "graphics/formats/PictureLimits.h"
+#include "graphics/formats/PictureRegistry.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/formats/WebpFormat.h"
+#include "graphics/surface/DIBmp.h"
+#include "tests/graphics/PictureFixtures.h"
+
+using namespace quelma;
 
 namespace {
 

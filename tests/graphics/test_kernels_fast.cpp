@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ColorKernels.h"
-#include "KernelPaths.h"
-#include "Primitives.h"
-#include "SimdKernels.h"
+#include "graphics/color/ColorKernels.h"
+#include "graphics/kernels/Primitives.h"
+#include "graphics/kernels/SimdKernels.h"
+#include "tests/KernelPaths.h"
+
+using namespace quelma;
 
 namespace {
 

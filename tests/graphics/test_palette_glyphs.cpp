@@ -4,8 +4,10 @@
 
 #include <cstring>
 
-#include "DIBmp.h"
-#include "Palette.h"
+#include "graphics/surface/DIBmp.h"
+#include "graphics/surface/Palette.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -5,13 +5,15 @@
 #include <cstring>
 #include <functional>
 
-#include "DIBmp.h"
-#include "JpegFormat.h"
-#include "PictureFixtures.h"
-#include "PictureRegistry.h"
-#include "PngFormat.h"
-#include "Streams.h"
-#include "TgaFormat.h"
+#include "graphics/formats/JpegFormat.h"
+#include "graphics/formats/PictureRegistry.h"
+#include "graphics/formats/PngFormat.h"
+#include "graphics/formats/Streams.h"
+#include "graphics/formats/TgaFormat.h"
+#include "graphics/surface/DIBmp.h"
+#include "tests/graphics/PictureFixtures.h"
+
+using namespace quelma;
 
 namespace {
 

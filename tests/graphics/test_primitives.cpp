@@ -8,7 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "Primitives.h"
+#include "graphics/kernels/Primitives.h"
+
+using namespace quelma;
 
 TEST(Primitives, BindingSucceeds) {
   EXPECT_TRUE(BindPrimitives());

@@ -12,9 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "DrawingWindow.h"
-#include "FlameDisplay.h"
-#include "FlameEngine.h"
+#include "engine/FlameDisplay.h"
+#include "engine/FlameEngine.h"
+#include "input/DrawingWindow.h"
+
+using namespace quelma;
 
 namespace {
 

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "FlameDisplay.h"
-#include "FlameEngine.h"
-#include "Stroke.h"
+#include "engine/FlameDisplay.h"
+#include "engine/FlameEngine.h"
+#include "input/Stroke.h"
+
+using namespace quelma;
 
 namespace {
 

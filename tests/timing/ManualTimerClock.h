@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 
-#include "TimerClocks.h"
+#include "timing/TimerClocks.h"
+
+using namespace quelma;
 
 // A clock driven by hand: time stands still until Advance, which fires every due callback on
 // the calling thread, in the order of their deadlines. For tests of timer logic and animations.

@@ -1,9 +1,9 @@
 // Timer logic on a hand-driven clock and queue: ticks fire only when the test advances the
 // clock, and handlers run only when the test delivers a queued tick. A handler "takes" time
 // by advancing the clock itself, during which further ticks fire.
-#include "AnimationClock.h"
-#include "Timers.h"
-#include "timing/ManualTimerClock.h"
+#include "tests/timing/ManualTimerClock.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <numeric>
 #include <stdexcept>
 #include <vector>
+
+using namespace quelma;
 
 namespace {
 

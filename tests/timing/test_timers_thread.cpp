@@ -1,8 +1,8 @@
 // Timers on the real steady-clock threads. These check the hand-over between the timer
 // threads and the consuming thread (run them under ThreadSanitizer) and counts that hold on
 // any machine; they assert nothing about speed.
-#include "AnimationClock.h"
-#include "Timers.h"
+#include "timing/AnimationClock.h"
+#include "timing/Timers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+using namespace quelma;
 
 namespace {
 

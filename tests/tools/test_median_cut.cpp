@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "MedianCut.h"
+#include "tools/MedianCut.h"
+
+using namespace quelma;
 
 namespace {
 

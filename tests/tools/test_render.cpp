@@ -1,8 +1,8 @@
 // Runs the built quelma-render as a user would.
 #include <gtest/gtest.h>
 
-#include "RenderRun.h"
-#include "ScopedEnv.h"
+#include "tests/ScopedEnv.h"
+#include "tests/tools/RenderRun.h"
 #include <png.h>
 #include <stdlib.h>
 #include <sys/wait.h>

@@ -6,7 +6,7 @@
 #include <png.h>
 #include <webp/demux.h>
 
-#include "RenderRun.h"
+#include "tests/tools/RenderRun.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../graphics/PictureFixtures.h"
+#include "tests/graphics/PictureFixtures.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,7 @@
 // quelma-render --import: pictures turned into art from the command line.
 #include <gtest/gtest.h>
 
-#include "RenderRun.h"
+#include "tests/tools/RenderRun.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "../graphics/PictureFixtures.h"
+#include "tests/graphics/PictureFixtures.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // picture stored as an RGBA PNG. Skipped where convert is not installed.
 #include <gtest/gtest.h>
 
-#include "RenderRun.h"
+#include "tests/tools/RenderRun.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "../graphics/PictureFixtures.h"
+#include "tests/graphics/PictureFixtures.h"
 
 namespace {
 

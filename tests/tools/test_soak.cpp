@@ -2,7 +2,7 @@
 // longer one, and the soak's usage errors.
 #include <gtest/gtest.h>
 
-#include "RenderRun.h"
+#include "tests/tools/RenderRun.h"
 #include <stdlib.h>
 #include <sys/wait.h>
 
