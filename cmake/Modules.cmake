@@ -32,7 +32,7 @@ function(quelma_module name)
   add_library(${name} STATIC ${sources} ${headers})
   quelma_expose(${name} PUBLIC ${name})
   target_include_directories(${name} PUBLIC ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE quelma_warnings)
+  target_link_libraries(${name} PUBLIC ${M_DEPS} PRIVATE quelma_strict_warnings)
 endfunction()
 
 # quelma_tests(<folder> DEPS ...): one test program per folder of tests/.

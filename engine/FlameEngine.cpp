@@ -4,8 +4,8 @@
 
 namespace quelma {
 
-TPartForm::TPartForm(IFlameDisplay& Display)
-    : Display(Display), FSpotBuf(SpotBufferValues), FSpotTmp(SpotBufferValues) {
+TPartForm::TPartForm(IFlameDisplay& Target)
+    : Display(Target), FSpotBuf(SpotBufferValues), FSpotTmp(SpotBufferValues) {
   FCoverRect = EmptyCover;
   FStyle.Fat = false;
   Display.SetSizeLimits(TRect{16, 16, 16, 16});

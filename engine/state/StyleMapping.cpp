@@ -134,7 +134,8 @@ void YMotionSelChange(TPartForm& Form, const TStyleSettings& In) {
   if (!(Form.FHueSpeed > 0))
     Form.FHuePhase = 0;
   Form.UpdateFadeColor(s.FadeAlpha, s.FadeHue, s.FadeSaturation, s.FadeLightness);
-  uint32_t color = SwapRB(HslToColor(s.Hue / 256.0f, s.Saturation / 256.0f, s.Lightness / 256.0f));
+  uint32_t color = SwapRB(
+      HslToColor(float(s.Hue) / 256.0f, float(s.Saturation) / 256.0f, float(s.Lightness) / 256.0f));
   if (!s.Additive)
     color |= 0xFF000000u;
   Form.FStyle.Color = color;

@@ -128,7 +128,7 @@ THslF RgbToHsl(float r, float g, float b) {
 
 void ColorToHsl(uint32_t c, float& h, float& s, float& l) {
   const float k = float(1.0 / 255.0);
-  RgbToHsl(float(Byte(c, 0) * k), float(Byte(c, 1) * k), float(Byte(c, 2) * k), h, s, l);
+  RgbToHsl(float(Byte(c, 0)) * k, float(Byte(c, 1)) * k, float(Byte(c, 2)) * k, h, s, l);
 }
 
 THslF ColorToHsl(uint32_t c) {

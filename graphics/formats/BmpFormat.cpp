@@ -277,7 +277,7 @@ std::unique_ptr<TDIBSharedImage> ReadDIBImage(TStream& Stream, bool MemoryStorag
   Stream.ReadBuffer(entries, int64_t(readCount) * entrySize);
   consumed += int64_t(readCount) * entrySize;
   for (uint32_t i = 0; i < readCount; ++i) {
-    const uint8_t* e = entries + i * entrySize;
+    const uint8_t* e = entries + i * uint32_t(entrySize);
     table[i] = uint32_t(e[0]) | uint32_t(e[1]) << 8 | uint32_t(e[2]) << 16 |
                (core ? 0 : uint32_t(e[3]) << 24);
   }
@@ -345,7 +345,7 @@ void WriteDIBImage(const TDIBSharedImage& Image, TStream& Stream) {
   if (Image.Compressed && Image.HeaderSize >= 40) {
     // RLE data always runs bottom-up; a negative height would tell other
     // readers it does not.
-    std::unique_ptr<uint8_t[]> info(new uint8_t[std::size_t(Image.HeaderSize)]);
+    std::unique_ptr<uint8_t[]> info = std::make_unique<uint8_t[]>(std::size_t(Image.HeaderSize));
     std::memcpy(info.get(), Image.BitmapInfo.get(), std::size_t(Image.HeaderSize));
     Put32(info.get() + biHeight, uint32_t(Image.Height));
     Stream.WriteBuffer(info.get(), Image.HeaderSize);

@@ -98,7 +98,7 @@ TRasterPicture DecodeJpeg(const uint8_t* Data, std::size_t Size) {
   } guard{cinfo};
   static const uint8_t none[1] = {0};
   TJpegHeader h{};
-  if (!JpegStart(&cinfo, &err, Size ? Data : none, (unsigned long)Size, &h))
+  if (!JpegStart(&cinfo, &err, Size ? Data : none, static_cast<unsigned long>(Size), &h))
     throw EInvalidGraphic(std::string("JPEG is invalid (") + err.Message + ")");
   cinfo.progress = &progress;
   if (h.Components != (h.Cmyk ? 4 : 3))

@@ -20,7 +20,7 @@ class TTgaRowReader {
 public:
   TTgaRowReader(TStream& Stream, const TTgaHeader& H)
       : FStream(Stream), FRle(H.Rle), FPixelBytes(H.PixelBytes()),
-        FRow(std::size_t(H.Width) * std::size_t(FPixelBytes)) {}
+        FRow(std::size_t(H.Width) * FPixelBytes) {}
 
   const uint8_t* Next() {
     if (!FRle) {
@@ -35,9 +35,9 @@ public:
         FCount = (packet & 0x7F) + 1;
         FRun = packet & 0x80;
         if (FRun)
-          FStream.ReadBuffer(FRunPixel, FPixelBytes);
+          FStream.ReadBuffer(FRunPixel, int64_t(FPixelBytes));
       }
-      const std::size_t n = std::min<std::size_t>(FCount, left);
+      const std::size_t n = std::min<std::size_t>(std::size_t(FCount), left);
       if (FRun)
         for (std::size_t i = 0; i < n; ++i)
           std::memcpy(out + i * FPixelBytes, FRunPixel, FPixelBytes);
@@ -85,17 +85,17 @@ public:
       : FHeader(H), FOutBytes(H.SurfaceBits() / 8) {
     if (H.Kind != ETgaKind::ColorMapped)
       return;
-    FMap.resize(std::size_t(H.MapLength) * FOutBytes);
+    FMap.resize(std::size_t(H.MapLength) * std::size_t(FOutBytes));
     for (int32_t i = 0; i < H.MapLength; ++i)
-      StoredColor(StoredMap.data() + std::size_t(i) * H.MapEntryBytes(), H.MapBits,
-                  FMap.data() + std::size_t(i) * FOutBytes);
+      StoredColor(StoredMap.data() + std::size_t(i) * std::size_t(H.MapEntryBytes()), H.MapBits,
+                  FMap.data() + std::size_t(i) * std::size_t(FOutBytes));
   }
 
   void Row(const uint8_t* In, uint8_t* Out) const {
     const TTgaHeader& h = FHeader;
     const bool plain = h.Kind == ETgaKind::TrueColor && h.Bits == FOutBytes * 8;
     if (plain && !h.RightToLeft()) {
-      std::memcpy(Out, In, std::size_t(h.Width) * FOutBytes);
+      std::memcpy(Out, In, std::size_t(h.Width) * std::size_t(FOutBytes));
       return;
     }
     const std::ptrdiff_t step = h.RightToLeft() ? -FOutBytes : FOutBytes;
@@ -109,7 +109,7 @@ public:
         o[0] = o[1] = o[2] = In[0];
         break;
       case ETgaKind::ColorMapped:
-        std::memcpy(o, MapEntry(h.Bits == 16 ? In[0] | In[1] << 8 : In[0]), FOutBytes);
+        std::memcpy(o, MapEntry(h.Bits == 16 ? In[0] | In[1] << 8 : In[0]), std::size_t(FOutBytes));
         break;
       }
     }
@@ -121,7 +121,7 @@ private:
     if (i < 0 || i >= FHeader.MapLength)
       throw EInvalidGraphic("TGA is invalid (colour index " + std::to_string(Index) +
                             " outside the colour map)");
-    return FMap.data() + std::size_t(i) * FOutBytes;
+    return FMap.data() + std::size_t(i) * std::size_t(FOutBytes);
   }
 
   const TTgaHeader& FHeader;

@@ -123,7 +123,7 @@ template <class O> struct TKernels {
         if (i + N16 <= lanes) {
           O::StoreBytes(out + i, m);
         } else {
-          uint8_t tail[N16];
+          uint8_t tail[size_t(N16)];
           O::StoreBytes(tail, m);
           std::memcpy(out + i, tail, size_t(lanes - i));
         }
@@ -146,7 +146,7 @@ template <class O> struct TKernels {
     if (bytes == size_t(2 * N16)) {
       store(p);
     } else {
-      uint8_t tail[2 * N16];
+      uint8_t tail[size_t(2 * N16)];
       store(tail);
       std::memcpy(p, tail, bytes);
     }
@@ -391,7 +391,7 @@ template <class O> struct TKernels {
     }
     if (i < lanes) {
       // The last, partial block reads a copy of what is left of the span.
-      uint8_t rest[block + reach];
+      uint8_t rest[size_t(block + reach)];
       std::memset(rest, 0, sizeof rest);
       std::memcpy(rest, row + i, size_t(lanes - i + reach));
       sums(rest, lo, hi);
@@ -457,7 +457,7 @@ template <class O> struct TKernels {
     for (; i + N16 <= bytes; i += N16)
       O::StoreBytes(d + i, scaled(s + i));
     if (i < bytes) {
-      uint8_t tail[N16] = {};
+      uint8_t tail[size_t(N16)] = {};
       std::memcpy(tail, s + i, size_t(bytes - i));
       O::StoreBytes(tail, scaled(tail));
       std::memcpy(d + i, tail, size_t(bytes - i));
@@ -546,7 +546,7 @@ template <class O> struct TKernels {
     const int32_t tailAt = room ? whole : w - N32;
     const I tailKeep = room ? O::CmpGt32(O::Set32(w - whole), O::Iota32())
                             : O::CmpGt32(O::Iota32(), O::Set32(whole - tailAt - 1));
-    int32_t lv[N32];
+    int32_t lv[size_t(N32)];
     auto rowDyd = [&](int32_t i) {
       const float dy = float(b.Top + i) - b.Cy;
       const float dy2 = dy * dy;
@@ -561,7 +561,7 @@ template <class O> struct TKernels {
         if (room) {
           SpotBlock<WithLevels, Fat, Cap, true>(row, u, lv, rowDyd(i), k, c256, tailKeep);
         } else {
-          uint32_t px[N32] = {};
+          uint32_t px[size_t(N32)] = {};
           std::memcpy(px, row, size_t(w) * 4);
           SpotBlock<WithLevels, Fat, Cap, true>(px, u, lv, rowDyd(i), k, c256,
                                                 O::CmpGt32(O::Set32(w), O::Iota32()));

@@ -303,8 +303,8 @@ enum TDIBmpDrawMode : int32_t { dmNormal = 0, dmTransparent = 1, dmBlend = 2, dm
 class TDIBmp : public TDIB {
 public:
   TDIBmp() = default;
-  TDIBmp(int32_t Width, int32_t Height, int32_t BitCount, bool MemoryStorage)
-      : TDIB(Width, Height, BitCount, MemoryStorage) {}
+  TDIBmp(int32_t AWidth, int32_t AHeight, int32_t ABitCount, bool MemoryStorage)
+      : TDIB(AWidth, AHeight, ABitCount, MemoryStorage) {}
 
   static std::unique_ptr<TDIBmp> Create() { return std::make_unique<TDIBmp>(); }
   static std::unique_ptr<TDIBmp> CreateSized(int32_t Width, int32_t Height, int32_t BitCount,
