@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
   }
   const TRenderOptions& O = *parsed;
   if (O.Help) {
-    std::fputs(RenderUsage, stdout);
+    std::fputs(RenderUsage().c_str(), stdout);
     return ExitOk;
   }
   if (O.Version) {
