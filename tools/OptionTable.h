@@ -13,8 +13,8 @@ struct TRenderOptions;
 
 // Reads Value into O; returns "" or what is wrong with it. Used is the name
 // the option was given by ("-o" or "--out"). A flag's Value is "".
-using TOptionReader =
-    std::function<std::string(TRenderOptions& O, const std::string& Used, const std::string& Value)>;
+using TOptionReader = std::function<std::string(TRenderOptions& O, const std::string& Used,
+                                                const std::string& Value)>;
 
 struct TOption {
   const char* Name;            // "--frames"

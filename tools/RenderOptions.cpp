@@ -6,7 +6,6 @@
 #include "AnimatedOutput.h"
 #include "FrameImage.h"
 #include "FrameWorkers.h"
-#include "Soak.h"
 #include "StateFile.h"
 
 namespace {
@@ -213,13 +212,6 @@ const TOption Options[] = {
      "print a checksum of the last frame's surface (its\n"
      "premultiplied pixels) and its size",
      Flag(&TRenderOptions::Checksum)},
-    {"--soak", "SECONDS",
-     "run the engine that long under random use (style\n"
-     "changes, strokes, deletions, state files saved and read\n"
-     "back, pictures imported), checking it after every frame;\n"
-     "prints figures every minute; exit status 3 on a fault",
-     WholeNumber(&TRenderOptions::Soak, int64_t(1), MaxSoakSeconds,
-                 "a whole number of seconds from 1 to 604800")},
     {.Name = "--help",
      .ValueName = nullptr,
      .Help = "show this help",
@@ -256,8 +248,7 @@ std::string RenderUsage() {
          "the same frames.\n"
          "With --frames 0 --save FILE, --import turns a picture into a state file.\n" +
          StartupFileHelp +
-         "Exit status: 0 done, 1 bad usage, 2 a file could not be read or written,\n"
-         "3 the soak found a fault.\n";
+         "Exit status: 0 done, 1 bad usage, 2 a file could not be read or written.\n";
 }
 
 std::optional<TRenderOptions> ParseRenderOptions(int argc, char** argv, std::string& Error) {

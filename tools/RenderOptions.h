@@ -31,7 +31,6 @@ struct TRenderOptions {
   std::vector<std::string> Files;
   std::string Import;             // picture turned into art after the state files
   TImportSettings ImportSettings; // --max-size, --scaling, --keep-style, --mask-only
-  int64_t Soak = 0;               // --soak SECONDS: the soak run instead of frames (Soak.h)
 };
 
 // Most frames, emitters and desktop pixels the tool accepts.

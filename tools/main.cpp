@@ -21,7 +21,6 @@
 #include "Random.h"
 #include "RenderOptions.h"
 #include "SimdKernels.h"
-#include "Soak.h"
 #include "StateFile.h"
 #include "StyleMapping.h"
 #include "Version.h"
@@ -274,9 +273,6 @@ int main(int argc, char** argv) {
     std::printf("quelma-render %s\n", QUELMA_VERSION);
     return ExitOk;
   }
-  if (O.Soak > 0)
-    return RunSoak(O, O.NoStartup ? std::string()
-                                  : FindDataFile(StartupFileName, RunningProgramFolder()));
   if (O.Bench && !O.Out.empty()) {
     Fail("--bench writes no frames: leave out --out");
     return ExitUsage;

@@ -31,17 +31,28 @@ TEST(RenderOptions, EveryNumericOptionKeepsItsRangeInItsOwnField) {
   };
   const TCase cases[] = {
       {"--frames", 0, 10000000, [](const TRenderOptions& o) { return o.Frames; }, {}},
-      {"--every", 1, 10000000, [](const TRenderOptions& o) { return o.Every; }, {},
+      {"--every",
+       1,
+       10000000,
+       [](const TRenderOptions& o) { return o.Every; },
+       {},
        "a whole number of at least 1"},
       {"--fps", 1, 1000, [](const TRenderOptions& o) { return int64_t(o.Fps); }, {"-o", "a.gif"}},
-      {"--quality", 0, 100, [](const TRenderOptions& o) { return int64_t(o.Quality); },
+      {"--quality",
+       0,
+       100,
+       [](const TRenderOptions& o) { return int64_t(o.Quality); },
        {"-o", "a.webp"}},
       {"--threads", 0, 8, [](const TRenderOptions& o) { return int64_t(o.Threads); }, {}},
       {"--emitters", 0, 20000, [](const TRenderOptions& o) { return int64_t(o.Emitters); }, {}},
-      {"--max-size", 0, 128,
+      {"--max-size",
+       0,
+       128,
        [](const TRenderOptions& o) { return int64_t(o.ImportSettings.MaxSize); },
        {"--import", "a.png"}},
-      {"--scaling", 100, 1000,
+      {"--scaling",
+       100,
+       1000,
        [](const TRenderOptions& o) { return int64_t(o.ImportSettings.Scaling); },
        {"--import", "a.png"}},
   };
@@ -65,7 +76,7 @@ TEST(RenderOptions, EveryNumericOptionKeepsItsRangeInItsOwnField) {
         c.Wants ? c.Wants
                 : "a whole number from " + std::to_string(c.Lo) + " to " + std::to_string(c.Hi);
     for (const std::string& bad : {std::to_string(c.Lo - 1), std::to_string(c.Hi + 1),
-                                  std::string("ten"), std::string("5x"), std::string("")}) {
+                                   std::string("ten"), std::string("5x"), std::string("")}) {
       EXPECT_FALSE(Parse(with({name, bad}), error)) << bad;
       EXPECT_EQ(error, name + " wants " + wants + ", not '" + bad + "'");
     }
@@ -88,9 +99,11 @@ TEST(RenderOptions, EveryFlagSetsItsOwnFieldAndTakesNoValue) {
       {"--help", [](const TRenderOptions& o) { return o.Help; }, {}},
       {"-h", [](const TRenderOptions& o) { return o.Help; }, {}},
       {"--version", [](const TRenderOptions& o) { return o.Version; }, {}},
-      {"--keep-style", [](const TRenderOptions& o) { return !o.ImportSettings.ResetStyle; },
+      {"--keep-style",
+       [](const TRenderOptions& o) { return !o.ImportSettings.ResetStyle; },
        {"--import", "a.png"}},
-      {"--mask-only", [](const TRenderOptions& o) { return o.ImportSettings.MaskOnly; },
+      {"--mask-only",
+       [](const TRenderOptions& o) { return o.ImportSettings.MaskOnly; },
        {"--import", "a.png"}},
   };
   std::string error;

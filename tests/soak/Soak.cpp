@@ -408,20 +408,10 @@ fs::path MakeSoakFolder() {
 
 } // namespace
 
-int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
-  const char* conflict = !O.Out.empty()      ? "--out"
-                         : O.Bench           ? "--bench"
-                         : !O.Save.empty()   ? "--save"
-                         : O.Checksum        ? "--checksum"
-                         : !O.Import.empty() ? "--import"
-                                             : nullptr;
-  if (conflict) {
-    std::fprintf(stderr, "quelma-render: %s does not combine with --soak\n", conflict);
-    return 1;
-  }
+int RunSoak(const TRenderOptions& O, int64_t Seconds, const std::string& StartupFile) {
   const fs::path dir = MakeSoakFolder();
   if (dir.empty()) {
-    std::perror("quelma-render: cannot make a folder for the soak's files");
+    std::perror("quelma-soak: cannot make a folder for the soak's files");
     return 2;
   }
 
@@ -438,7 +428,7 @@ int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
   for (const std::string& f : files) {
     std::string error;
     if (!soak.LoadFile(f, error)) {
-      std::fprintf(stderr, "quelma-render: %s\n", error.c_str());
+      std::fprintf(stderr, "quelma-soak: %s\n", error.c_str());
       std::error_code ec;
       fs::remove_all(dir, ec);
       return 2;
@@ -457,13 +447,13 @@ int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
 #endif
   std::printf(
       "soak: %lld s on a %dx%d desktop; resident memory %.1f MB at the start, %s\n",
-      (long long)O.Soak, O.DesktopWidth, O.DesktopHeight, Megabytes(startRss),
+      (long long)Seconds, O.DesktopWidth, O.DesktopHeight, Megabytes(startRss),
       boundRss ? ("bound " + std::to_string(SoakMemoryGrowthBound >> 20) + " MB above it").c_str()
                : "no bound (address sanitizer build or no /proc)");
   std::fflush(stdout);
 
   const auto start = Clock::now();
-  const auto end = start + std::chrono::seconds(O.Soak);
+  const auto end = start + std::chrono::seconds(Seconds);
   auto nextReport = start + std::chrono::seconds(60);
   std::mt19937 pace(7);
   int64_t untilAction = 0;
