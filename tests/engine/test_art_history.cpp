@@ -62,7 +62,6 @@ protected:
     RestoreArtSnapshot(form, S.Art);
   }
 
-  TStyleSettings style;
   TArtHistory history;
 };
 

@@ -1,6 +1,5 @@
 #include "Soak.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -22,6 +22,7 @@
 #include "FrameImage.h"
 #include "StateFile.h"
 #include "StyleMapping.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -394,26 +395,20 @@ private:
   }
 };
 
-// A folder of its own for the soak's files, removed at the end.
-fs::path MakeSoakFolder() {
-  std::error_code ec;
-  std::string base = fs::temp_directory_path(ec).string();
-  if (ec || base.empty())
-    base = "/tmp";
-  std::string tmpl = base + "/quelma-soak-XXXXXX";
-  if (!::mkdtemp(tmpl.data()))
-    return {};
-  return tmpl;
-}
-
 } // namespace
 
 int RunSoak(const TRenderOptions& O, int64_t Seconds, const std::string& StartupFile) {
-  const fs::path dir = MakeSoakFolder();
-  if (dir.empty()) {
-    std::perror("quelma-soak: cannot make a folder for the soak's files");
+  // A folder of its own for the soak's files, removed at the end unless the
+  // soak fails.
+  std::optional<TTempFolder> folder;
+  try {
+    folder.emplace("quelma-soak");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "quelma-soak: cannot make a folder for the soak's files: %s\n",
+                 e.code().message().c_str());
     return 2;
   }
+  const fs::path dir = *folder;
 
   TSoak soak(O, dir);
   soak.Form.DesktopRect = MakeRect(0, 0, O.DesktopWidth, O.DesktopHeight);
@@ -429,8 +424,6 @@ int RunSoak(const TRenderOptions& O, int64_t Seconds, const std::string& Startup
     std::string error;
     if (!soak.LoadFile(f, error)) {
       std::fprintf(stderr, "quelma-soak: %s\n", error.c_str());
-      std::error_code ec;
-      fs::remove_all(dir, ec);
       return 2;
     }
   }
@@ -506,10 +499,9 @@ int RunSoak(const TRenderOptions& O, int64_t Seconds, const std::string& Startup
     }
     std::printf("soak: FAILED after %.1f s, frame %lld: %s\n  the state at that moment: %s\n",
                 seconds, (long long)c.Frames, soak.Fault.c_str(), keep.string().c_str());
+    folder->Keep();
     return ExitSoakFault;
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   std::printf("soak: passed\n");
   return 0;
 }

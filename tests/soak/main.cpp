@@ -15,9 +15,9 @@ namespace {
 
 // The renderer's options that set up the soak's scene, read the same way.
 std::vector<TOption> SoakOptions() {
-  std::vector<TOption> options = PickOptions(
-      RenderOptionTable(), {"--no-startup", "--desktop", "--emitters", "--decimal-separator",
-                            "--help"});
+  std::vector<TOption> options =
+      PickOptions(RenderOptionTable(),
+                  {"--no-startup", "--desktop", "--emitters", "--decimal-separator", "--help"});
   for (TOption& o : options)
     if (std::string_view(o.Name) == "--emitters")
       o.Help = "add N emitters (at most 20000) spread over the desktop";
@@ -66,5 +66,6 @@ int main(int argc, char** argv) {
                       ", not '" + text + "'");
   o.Files.erase(o.Files.begin());
   return RunSoak(o, seconds,
-                 o.NoStartup ? std::string() : FindDataFile(StartupFileName, RunningProgramFolder()));
+                 o.NoStartup ? std::string()
+                             : FindDataFile(StartupFileName, RunningProgramFolder()));
 }
