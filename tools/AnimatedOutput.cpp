@@ -44,8 +44,8 @@ namespace {
 // tenth of a second).
 class TGifOutput : public IAnimatedOutput {
 public:
-  TGifOutput(const std::string& FileName, int32_t Width, int32_t Height, bool Opaque)
-      : Gif(nullptr, &CloseGif), Width(Width), Height(Height), Opaque(Opaque) {
+  TGifOutput(const std::string& FileName, int32_t AWidth, int32_t AHeight, bool AOpaque)
+      : Gif(nullptr, &CloseGif), Width(AWidth), Height(AHeight), Opaque(AOpaque) {
     // Opened here rather than by the GIF library, which would make the file
     // readable by its owner alone: a render is meant to be shared.
     const int fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

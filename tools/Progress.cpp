@@ -17,7 +17,7 @@ std::string ProgressText(int64_t Done, int64_t Total, double SecondsLeft) {
   return text;
 }
 
-TProgressLine::TProgressLine(bool Enabled, int64_t Total) : Enabled(Enabled), Total(Total) {}
+TProgressLine::TProgressLine(bool AEnabled, int64_t ATotal) : Enabled(AEnabled), Total(ATotal) {}
 
 void TProgressLine::Frame() {
   ++Done;

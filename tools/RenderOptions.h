@@ -2,10 +2,12 @@
 // Command line of quelma-render.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/state/BitmapImport.h"
+#include "tools/OptionTable.h"
 
 namespace quelma {
 
@@ -31,7 +33,6 @@ struct TRenderOptions {
   std::vector<std::string> Files;
   std::string Import;             // picture turned into art after the state files
   TImportSettings ImportSettings; // --max-size, --scaling, --keep-style, --mask-only
-  int64_t Soak = 0;               // --soak SECONDS: the soak run instead of frames (Soak.h)
 };
 
 // Most frames, emitters and desktop pixels the tool accepts.
@@ -41,9 +42,20 @@ inline constexpr int32_t MaxDesktopSide = 16384;
 inline constexpr int64_t MaxDesktopPixels = int64_t(8192) * 8192;
 inline constexpr int32_t MaxFps = 1000;
 
+// Every option of quelma-render, in the order --help shows them.
+std::span<const TOption> RenderOptionTable();
+
 // Parses argv[1..]; on a usage error returns nullopt and sets Error.
 std::optional<TRenderOptions> ParseRenderOptions(int argc, char** argv, std::string& Error);
 
-extern const char* RenderUsage;
+// The text of --help.
+std::string RenderUsage();
+
+// Where Startup.quelma is looked for, as --help says it.
+inline constexpr const char* StartupFileHelp =
+    "Startup.quelma is the first one found in $XDG_DATA_HOME/quelma (by default\n"
+    "~/.local/share/quelma), each of $XDG_DATA_DIRS/quelma (/usr/local/share and\n"
+    "/usr/share), share/quelma of the program's prefix and, in a build tree, Data/\n"
+    "beside the program.\n";
 
 } // namespace quelma

@@ -52,9 +52,9 @@ TArea ChangedArea(const TFrameImage& A, const TFrameImage* B) {
 
 class TWebPOutput : public IAnimatedOutput {
 public:
-  TWebPOutput(const std::string& FileName, int32_t Width, int32_t Height, int Quality)
+  TWebPOutput(const std::string& FileName, int32_t AWidth, int32_t AHeight, int Quality)
       : File(std::fopen(FileName.c_str(), "wb"), &std::fclose), Mux(WebPMuxNew(), &WebPMuxDelete),
-        Width(Width), Height(Height) {
+        Width(AWidth), Height(AHeight) {
     if (!File)
       throw std::runtime_error("cannot create the file");
     if (!Mux || !WebPConfigInit(&Config))

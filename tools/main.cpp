@@ -24,7 +24,6 @@
 #include "tools/FrameImage.h"
 #include "tools/Progress.h"
 #include "tools/RenderOptions.h"
-#include "tools/Soak.h"
 
 namespace quelma {
 
@@ -273,16 +272,13 @@ int main(int argc, char** argv) {
   }
   const TRenderOptions& O = *parsed;
   if (O.Help) {
-    std::fputs(RenderUsage, stdout);
+    std::fputs(RenderUsage().c_str(), stdout);
     return ExitOk;
   }
   if (O.Version) {
     std::printf("quelma-render %s\n", QUELMA_VERSION);
     return ExitOk;
   }
-  if (O.Soak > 0)
-    return RunSoak(O, O.NoStartup ? std::string()
-                                  : FindDataFile(StartupFileName, RunningProgramFolder()));
   if (O.Bench && !O.Out.empty()) {
     Fail("--bench writes no frames: leave out --out");
     return ExitUsage;
@@ -363,7 +359,7 @@ int main(int argc, char** argv) {
     }
     std::printf("emitters: %d  cover: %dx%d  frames: %lld  kernels: %s  threads: %d\n",
                 form.FEmitters.Count, display.FSurface.Width, display.FSurface.Height,
-                (long long)O.Frames, KernelPathName(ActiveKernelPath()),
+                static_cast<long long>(O.Frames), KernelPathName(ActiveKernelPath()),
                 ActiveKernelPath() == TKernelPath::Reference
                     ? 1
                     : form.FrameThreads(display.FSurface.Width, display.FSurface.Height));
@@ -373,8 +369,8 @@ int main(int argc, char** argv) {
 
   if (O.Checksum)
     std::printf("checksum: %016llx  size: %dx%d\n",
-                (unsigned long long)SurfaceChecksum(display.FSurface), display.FSurface.Width,
-                display.FSurface.Height);
+                static_cast<unsigned long long>(SurfaceChecksum(display.FSurface)),
+                display.FSurface.Width, display.FSurface.Height);
 
   if (!O.Save.empty()) {
     TStateFileOptions options;

@@ -1,15 +1,16 @@
 #pragma once
 // State files (".quelma"): the style's slider positions and the art (every
-// emitter) as an XML document with the root "QUELMA_state".
+// emitter) as an XML document with the root "QUELMA_state". The rooms:
+// StateFileReader.cpp and StateFileWriter.cpp for the document,
+// StateValueText.h for the texts of single values, StateFileLimits.h for
+// what a file may hold and the error, AtomicReplace.h for saving.
 
-#include <cstdint>
 #include <functional>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "engine/state/StateFileLimits.h"
+#include "engine/state/StateValueText.h"
 #include "quelma/Version.h"
 
 namespace quelma {
@@ -17,32 +18,7 @@ namespace quelma {
 class TPartForm;
 struct TStyleSettings;
 
-// what() is exactly the text the application shows in its "Debug" box;
-// Reason() says why, for the box's detail ("" when nothing more is known).
-class EStateFileError : public std::runtime_error {
-public:
-  explicit EStateFileError(const char* Text, std::string Reason = {})
-      : std::runtime_error(Text), FReason(std::move(Reason)) {}
-  const std::string& Reason() const { return FReason; }
-
-private:
-  std::string FReason;
-};
-
-inline constexpr const char* StateLoadErrorText = "Error loading the file.";
-inline constexpr const char* StateSaveErrorText = "Error saving the file.";
 inline constexpr const char* StateFileExtension = ".quelma";
-
-// Files larger than this are refused when reading: the program never writes
-// one above 5 MB (20000 emitters at most), and the parsed document takes
-// about ten times the file's size in memory.
-inline constexpr std::uintmax_t StateFileMaxBytes = 16u * 1024u * 1024u;
-
-// The largest own thickness ("MS") an emitter is read with; beyond the
-// Thickness slider's 50, as files may describe. A spot's radius is at most
-// the thickness + 2, so its box stays within 2005 x 2005 pixels: the spot
-// work buffers, which grow to the largest box, stay near 16 MB each.
-inline constexpr float StateFileMaxThickness = 1000.0f;
 
 struct TStateFileOptions {
   bool LoadStyle = true;                // "Load style"
@@ -78,17 +54,5 @@ std::string WriteStateText(const TPartForm& Form, const TStyleSettings& Style,
 // Reads a document held in memory; same rules and results as reading a file.
 bool ReadStateText(std::string_view Text, TPartForm& Form, TStyleSettings& Style,
                    const TStateFileOptions& Options = {});
-
-// Value texts.
-// General form with at most 15 significant digits: fixed notation from
-// 0.00001 up to 15 integer digits, otherwise mantissa "E" exponent.
-std::string FloatToStateText(double Value, std::string_view DecimalSeparator);
-// Decimal text with the given separator and an optional exponent; nullopt
-// when the whole text is not such a number or lies outside the single range.
-std::optional<float> StateTextToFloat(std::string_view Text, std::string_view DecimalSeparator);
-// Plain decimal 32-bit integer; nullopt for anything else or out of range.
-std::optional<int32_t> StateTextToInt(std::string_view Text);
-// "True"/"False" in any case, or a number (non-zero is true).
-std::optional<bool> StateTextToBool(std::string_view Text, std::string_view DecimalSeparator);
 
 } // namespace quelma

@@ -57,6 +57,20 @@ const std::array<TStyleValue, 25> StyleValues = {{
     {"DebugBox", "Debug mode", nullptr, G::System, 0, 1, 0, false, NoSlider, &S::Debug},
 }};
 
+const char* StyleGroupElement(TStyleGroup Group) {
+  switch (Group) {
+  case TStyleGroup::Emitters:
+    return "Emitters";
+  case TStyleGroup::Fading:
+    return "Fading";
+  case TStyleGroup::Animation:
+    return "Animation";
+  case TStyleGroup::System:
+    break;
+  }
+  return nullptr;
+}
+
 int ApplyRange(int Value, int Min, int Max, bool Endless) {
   if (Max < Min)
     return Min;

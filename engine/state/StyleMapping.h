@@ -51,6 +51,12 @@ struct TStyleSettings {
 // The groups of the style; the first three are the state file's groups.
 enum class TStyleGroup { Emitters, Fading, Animation, System };
 
+// The state file's groups in the order it stores them.
+inline constexpr TStyleGroup StoredStyleGroups[] = {TStyleGroup::Emitters, TStyleGroup::Fading,
+                                                    TStyleGroup::Animation};
+// A stored group's element name in a state file; nullptr for System.
+const char* StyleGroupElement(TStyleGroup Group);
+
 // One style control: an integer slider or a check box.
 struct TStyleValue {
   const char* Control;   // control name on the settings window

@@ -1,6 +1,6 @@
 #pragma once
 // A flame engine on a plain surface, with the program-wide values set to a
-// 1920 x 1080 desktop whose centre is the origin.
+// desktop whose centre is the origin; the engine tests' fixtures.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -8,6 +8,7 @@
 
 #include "engine/FlameEngine.h"
 #include "engine/math/Random.h"
+#include "engine/state/StyleMapping.h"
 
 using namespace quelma;
 
@@ -46,15 +47,46 @@ inline std::vector<uint32_t> PixelsAndSeed(const TDIBmp& S) {
   return out;
 }
 
-class EngineTest : public ::testing::Test {
+// Puts Form on a W x H desktop at (0, 0) whose centre is the emitters' origin.
+inline void SetDesktop(TPartForm& Form, int32_t W, int32_t H) {
+  Form.DesktopRect = TRect{0, 0, W, H};
+  Form.OriginX = float(W) / 2;
+  Form.OriginY = float(H) / 2;
+}
+
+// Puts To on From's desktop, with From's origin: a second engine beside a
+// test's own.
+inline void SameDesktop(TPartForm& To, const TPartForm& From) {
+  To.DesktopRect = From.DesktopRect;
+  To.OriginX = From.OriginX;
+  To.OriginY = From.OriginY;
+}
+
+// An engine on a plain surface over a desktop (1920 x 1080 unless the test
+// says otherwise) and a style beside it; the program's random seed is put
+// back after each test.
+class DesktopEngineTest : public ::testing::Test {
+protected:
+  explicit DesktopEngineTest(int32_t W = 1920, int32_t H = 1080) { SetDesktop(form, W, H); }
+  void SetUp() override { FSavedSeed = RandSeed; }
+  void TearDown() override { RandSeed = FSavedSeed; }
+
+  TSurfaceDisplay display;
+  TPartForm form{display};
+  TStyleSettings style;
+
+private:
+  uint32_t FSavedSeed = 0;
+};
+
+// The same with the engine's fields set directly: no style applied, every
+// emitter immortal, room for 20000, 33 ms frames; presents are counted.
+class EngineTest : public DesktopEngineTest {
 protected:
   void SetUp() override {
-    FSavedSeed = RandSeed;
-    form.OriginX = 960;
-    form.OriginY = 540;
+    DesktopEngineTest::SetUp();
     form.SurfaceOffsetX = 0;
     form.SurfaceOffsetY = 0;
-    form.DesktopRect = TRect{0, 0, 1920, 1080};
     display.OnPresent = [this](const TDIBmp&, TPoint At) {
       ++presents;
       presentedAt = At;
@@ -63,13 +95,7 @@ protected:
     form.FMaxCount = 20000;
     form.FFrameTime = 33;
   }
-  void TearDown() override { RandSeed = FSavedSeed; }
 
-  TSurfaceDisplay display;
-  TPartForm form{display};
   int presents = 0;
   TPoint presentedAt;
-
-private:
-  uint32_t FSavedSeed = 0;
 };

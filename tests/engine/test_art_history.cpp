@@ -64,7 +64,6 @@ protected:
     RestoreArtSnapshot(form, S.Art);
   }
 
-  TStyleSettings style;
   TArtHistory history;
 };
 

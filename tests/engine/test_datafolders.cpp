@@ -10,6 +10,7 @@
 
 #include "engine/state/DataFolders.h"
 #include "tests/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace quelma;
 
@@ -93,15 +94,6 @@ TEST(DataFolders, FollowTheBaseDirectoryRules) {
 
 class DataFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char Tmpl[] = "/tmp/quelma-datafolders-XXXXXX";
-    ASSERT_NE(mkdtemp(Tmpl), nullptr);
-    Root = Tmpl;
-  }
-  void TearDown() override {
-    std::error_code Ec;
-    fs::remove_all(Root, Ec);
-  }
   // Writes Root/Relative with Text, making its folders.
   std::string Put(const std::string& Relative, const std::string& Text) {
     const fs::path P = Root / Relative;
@@ -110,7 +102,7 @@ protected:
     return P.string();
   }
   std::string In(const std::string& Relative) const { return (Root / Relative).string(); }
-  fs::path Root;
+  const TTempFolder Root{"quelma-datafolders"};
 };
 
 TEST_F(DataFiles, TheFirstFolderHoldingTheFileWins) {

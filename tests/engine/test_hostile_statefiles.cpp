@@ -23,6 +23,8 @@
 #include "engine/math/Random.h"
 #include "engine/state/StateFile.h"
 #include "engine/state/StyleMapping.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using namespace quelma;
 
@@ -68,16 +70,13 @@ std::string StyleWith(int Gravity, int Attraction, int MaxCount = 20000) {
          R"(" Emitter_lifetime="1000" Emitter_fade_out="200"/></Style>)";
 }
 
-class HostileStateFiles : public ::testing::Test {
+class HostileStateFiles : public DesktopEngineTest {
 protected:
+  HostileStateFiles() : DesktopEngineTest(640, 480) {}
   void SetUp() override {
-    savedSeed = RandSeed;
-    form.DesktopRect = MakeRect(0, 0, 640, 480);
-    form.OriginX = 320;
-    form.OriginY = 240;
+    DesktopEngineTest::SetUp();
     ApplyStyle(form, style);
   }
-  void TearDown() override { RandSeed = savedSeed; }
 
   // Every emitter within the bounds the reader promises and the engine's
   // arithmetic needs; the flame window on the desktop.
@@ -97,11 +96,6 @@ protected:
     EXPECT_TRUE(b.Left >= 0 && b.Top >= 0 && b.Right <= 640 && b.Bottom <= 480);
     EXPECT_LE(int64_t(display.FSurface.Width) * display.FSurface.Height, 640 * 480);
   }
-
-  uint32_t savedSeed = 0;
-  TSurfaceDisplay display;
-  TPartForm form{display};
-  TStyleSettings style;
 };
 
 // The bound each value is held to when read: positions within 1e6 pixels of
@@ -240,9 +234,7 @@ TEST_F(HostileStateFiles, LongArtKeepsWhatAddingOneByOneKeeps) {
     const uint32_t seed = RandSeed;
     TSurfaceDisplay d;
     TPartForm oneByOne(d);
-    oneByOne.DesktopRect = form.DesktopRect;
-    oneByOne.OriginX = form.OriginX;
-    oneByOne.OriginY = form.OriginY;
+    SameDesktop(oneByOne, form);
     oneByOne.FMaxCount = form.FMaxCount;
     oneByOne.FLifetime = form.FLifetime;
     for (int i = 0; i < 47; ++i)
@@ -331,9 +323,6 @@ class FailedSave : public HostileStateFiles {
 protected:
   void SetUp() override {
     HostileStateFiles::SetUp();
-    char tmpl[] = "/tmp/quelma-failedsave-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
     old = dir / "art.quelma";
     for (int i = 0; i < 3000; ++i)
       form.AddEmitter(nullptr, 256, float(i % 300), float(i / 300));
@@ -342,12 +331,6 @@ protected:
     form.StartOver();
     for (int i = 0; i < 5000; ++i)
       form.AddEmitter(nullptr, 128, float(-i % 200), float(i / 200));
-  }
-  void TearDown() override {
-    ::chmod(dir.c_str(), 0700);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    HostileStateFiles::TearDown();
   }
 
   // Runs Save in a child process (so that limits and identities stay there)
@@ -377,19 +360,20 @@ protected:
     EXPECT_EQ(FilesIn(dir), std::vector<fs::path>{old});
   }
 
-  fs::path dir, old;
+  const TTempFolder dir{"quelma-failedsave"};
+  fs::path old;
   std::string oldText;
 };
 
 TEST_F(FailedSave, ReadOnlyFolderLeavesTheOldFileWhole) {
-  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.Path.c_str(), 0555), 0);
   // The superuser writes anywhere; the child gives that up first.
   const int status = SaveInChild([] {
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
       ::_exit(4);
   });
   EXPECT_EQ(status, 0);
-  ::chmod(dir.c_str(), 0700);
+  ::chmod(dir.Path.c_str(), 0700);
   ExpectOldFileWhole();
 }
 

@@ -14,6 +14,8 @@
 #include "engine/math/Random.h"
 #include "engine/state/StateFile.h"
 #include "engine/state/StyleMapping.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using namespace quelma;
 
@@ -59,22 +61,11 @@ const std::string AllStyle =
     R"(<Fading Fade_alpha="248" Fade_hue="20" Fade_saturation="256" Fade_lightness="240" Fade_hue_cycle="0" X_blur="1" Y_blur="1" Y_motion="-1"/>)"
     R"(<Animation FPS="30" Gravity="0" Attraction="0" Emitter_lifetime="1000" Emitter_fade_out="200"/></Style>)";
 
-class StateFileTest : public ::testing::Test {
+class StateFileTest : public DesktopEngineTest {
 protected:
   void SetUp() override {
-    savedSeed = RandSeed;
-    form.DesktopRect = MakeRect(0, 0, 1920, 1080);
-    form.OriginX = 960;
-    form.OriginY = 540;
-    char tmpl[] = "/tmp/quelma-statefile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    DesktopEngineTest::SetUp();
     ApplyStyle(form, style);
-  }
-  void TearDown() override {
-    RandSeed = savedSeed;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
@@ -90,11 +81,7 @@ protected:
     }
   }
 
-  uint32_t savedSeed = 0;
-  fs::path dir;
-  TSurfaceDisplay display;
-  TPartForm form{display};
-  TStyleSettings style;
+  const TTempFolder dir{"quelma-statefile"};
 };
 
 // ------------------------------------------------------------- value texts
@@ -268,9 +255,7 @@ TEST_F(StateFileTest, SavedFileLoadsBackAndSavesByteForByte) {
 
   TSurfaceDisplay display2;
   TPartForm form2(display2);
-  form2.DesktopRect = form.DesktopRect;
-  form2.OriginX = form.OriginX;
-  form2.OriginY = form.OriginY;
+  SameDesktop(form2, form);
   // Loaded by an engine already in that style, so that switching gravity on
   // does not give the emitters new delays.
   TStyleSettings style2 = style;
@@ -779,9 +764,7 @@ TEST_F(StateFileTest, ShippedFilesLoadAndWriteBackUnchanged) {
     ++files;
     TSurfaceDisplay d;
     TPartForm f(d);
-    f.DesktopRect = form.DesktopRect;
-    f.OriginX = form.OriginX;
-    f.OriginY = form.OriginY;
+    SameDesktop(f, form);
     TStyleSettings s;
     ApplyStyle(f, s);
     ASSERT_TRUE(LoadSaveState(entry.path().string(), false, f, s));

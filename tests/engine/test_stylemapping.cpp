@@ -7,27 +7,15 @@
 #include "engine/FlameEngine.h"
 #include "engine/math/Random.h"
 #include "engine/state/StyleMapping.h"
+#include "tests/engine/EngineTestSupport.h"
 
 using namespace quelma;
 
 namespace {
 
-class StyleMappingTest : public ::testing::Test {
+class StyleMappingTest : public DesktopEngineTest {
 protected:
-  void SetUp() override {
-    savedSeed = RandSeed;
-    form.DesktopRect = MakeRect(0, 0, 1920, 1080);
-    form.OriginX = 960;
-    form.OriginY = 540;
-  }
-  void TearDown() override { RandSeed = savedSeed; }
-
   TEmitter* Add(float x, float y) { return form.AddEmitter(nullptr, 256, x, y); }
-
-  uint32_t savedSeed = 0;
-  TSurfaceDisplay display;
-  TPartForm form{display};
-  TStyleSettings s;
 };
 
 TEST(StyleValuesTable, DefaultsOfTheTableMatchTheRecord) {
@@ -91,7 +79,7 @@ TEST(StyleNumbers, ExpMapTrailLengthAndInterval) {
 }
 
 TEST_F(StyleMappingTest, DefaultsGiveTheEngineFields) {
-  EXPECT_EQ(ApplyStyle(form, s), 33);
+  EXPECT_EQ(ApplyStyle(form, style), 33);
   EXPECT_EQ(form.FStyle.Thickness, 15.0f);
   EXPECT_EQ(form.FStyle.XWildness, 7.0f);
   EXPECT_EQ(form.FStyle.YWildness, 1.0f);
@@ -137,69 +125,69 @@ TEST_F(StyleMappingTest, ArtMarginCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.thickness << " " << c.ymotion << " " << c.fadeAlpha);
-    s.Thickness = c.thickness;
-    s.XWildness = c.xw;
-    s.YWildness = c.yw;
-    s.XBlur = c.xblur;
-    s.YBlur = c.yblur;
-    s.YMotion = c.ymotion;
-    s.FadeAlpha = c.fadeAlpha;
-    YMotionSelChange(form, s);
+    style.Thickness = c.thickness;
+    style.XWildness = c.xw;
+    style.YWildness = c.yw;
+    style.XBlur = c.xblur;
+    style.YBlur = c.yblur;
+    style.YMotion = c.ymotion;
+    style.FadeAlpha = c.fadeAlpha;
+    YMotionSelChange(form, style);
     EXPECT_EQ(form.FArtMargin, c.expected);
   }
 }
 
 TEST_F(StyleMappingTest, ArtMarginFollowsTheThickestOwnStyle) {
-  ApplyStyle(form, s);
+  ApplyStyle(form, style);
   TEmitterStyle thick = form.FStyle;
   thick.Thickness = 40;
   form.AddEmitter(&thick, 256, 0, 0);
-  YMotionSelChange(form, s);
+  YMotionSelChange(form, style);
   // T = 42: MX = 14 + 42 + 8, MY = 2 + 42 + 8, trail 85 on top.
   EXPECT_EQ(form.FArtMargin, MakeRect(64, 52 + 85, 64, 52));
 }
 
 TEST_F(StyleMappingTest, ColourHueWrapAdditiveAndMaxAlpha) {
-  ApplyStyle(form, s);
+  ApplyStyle(form, style);
   const uint32_t opaque = form.FStyle.Color;
-  s.Additive = true;
-  YMotionSelChange(form, s);
+  style.Additive = true;
+  YMotionSelChange(form, style);
   EXPECT_EQ(form.FStyle.Color, opaque & 0x00FFFFFFu);
 
-  s.Additive = false;
-  s.Hue = 35 + 257; // an endless slider set from code wraps
-  YMotionSelChange(form, s);
+  style.Additive = false;
+  style.Hue = 35 + 257; // an endless slider set from code wraps
+  YMotionSelChange(form, style);
   EXPECT_EQ(form.FStyle.Color, opaque);
 
-  s.MaxAlpha = 256;
-  YMotionSelChange(form, s);
+  style.MaxAlpha = 256;
+  YMotionSelChange(form, style);
   EXPECT_EQ(form.FStyle.MaxAlpha, 256);
-  s.MaxAlpha = 999; // clamped like the slider
-  YMotionSelChange(form, s);
+  style.MaxAlpha = 999; // clamped like the slider
+  YMotionSelChange(form, style);
   EXPECT_EQ(form.FStyle.MaxAlpha, 256);
 }
 
 TEST_F(StyleMappingTest, HueCycleSpeedAndPhaseReset) {
-  ApplyStyle(form, s);
-  s.FadeHueCycle = 1000;
-  YMotionSelChange(form, s);
+  ApplyStyle(form, style);
+  style.FadeHueCycle = 1000;
+  YMotionSelChange(form, style);
   EXPECT_FLOAT_EQ(form.FHueSpeed, 0.1f);
   form.FHuePhase = 0.25;
-  s.FadeHueCycle = 500;
-  YMotionSelChange(form, s);
+  style.FadeHueCycle = 500;
+  YMotionSelChange(form, style);
   EXPECT_EQ(form.FHuePhase, 0.25); // survives while cycling stays on
-  s.FadeHueCycle = 0;
-  YMotionSelChange(form, s);
+  style.FadeHueCycle = 0;
+  YMotionSelChange(form, style);
   EXPECT_EQ(form.FHueSpeed, 0.0f);
   EXPECT_EQ(form.FHuePhase, 0.0);
 }
 
 TEST_F(StyleMappingTest, LoweringMaxCountDropsTheOldest) {
-  ApplyStyle(form, s);
+  ApplyStyle(form, style);
   for (int i = 0; i < 30; ++i)
     Add(float(i), 0);
-  s.MaxCount = 10;
-  YMotionSelChange(form, s);
+  style.MaxCount = 10;
+  YMotionSelChange(form, style);
   ASSERT_EQ(form.FEmitters.Count, 10);
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(form.Emitter(i)->X, float(20 + i));
@@ -221,10 +209,10 @@ TEST_F(StyleMappingTest, FrameIntervalScalesGravityAndAttraction) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fps);
-    s.FPS = c.fps;
-    s.Gravity = c.gravity;
-    s.Attraction = c.attraction;
-    EXPECT_EQ(FPSSelChange(form, s), int(c.frame));
+    style.FPS = c.fps;
+    style.Gravity = c.gravity;
+    style.Attraction = c.attraction;
+    EXPECT_EQ(FPSSelChange(form, style), int(c.frame));
     EXPECT_EQ(form.FFrameTime, c.frame);
     EXPECT_NEAR(form.FGravity, c.fgravity, 1e-4);
     EXPECT_NEAR(form.FAttraction, c.fattraction, 1e-4);
@@ -234,21 +222,21 @@ TEST_F(StyleMappingTest, FrameIntervalScalesGravityAndAttraction) {
 TEST_F(StyleMappingTest, FadeOutAndLifetimeMappings) {
   const std::pair<int, double> fadeOuts[] = {{0, 100}, {200, 1580.0}, {1000, 300100}};
   for (auto [efo, ms] : fadeOuts) {
-    s.EmitterFadeOut = efo;
-    GravitySelChange(form, s);
+    style.EmitterFadeOut = efo;
+    GravitySelChange(form, style);
     EXPECT_NEAR(form.FFadeOut, ms, ms * 1e-3) << efo;
     EXPECT_FLOAT_EQ(form.FFadeOutScale, float(256.0 / form.FFadeOut));
   }
-  s.EmitterLifetime = 0;
-  GravitySelChange(form, s);
+  style.EmitterLifetime = 0;
+  GravitySelChange(form, style);
   EXPECT_EQ(form.FLifetime, 100.0f);
-  s.EmitterLifetime = 1000;
-  GravitySelChange(form, s);
+  style.EmitterLifetime = 1000;
+  GravitySelChange(form, style);
   EXPECT_EQ(form.FLifetime, ImmortalLife);
 }
 
-// The lifetime is ExpMap(500, ELTSel * 0.001) * 600 + 100, with the slider's
-// fraction and the sum in double and ExpMap's result a single. A fraction
+// The lifetime is ExpMap(500, ELTSel * 0.001) * 600 + 100, with the slider'style
+// fraction and the sum in double and ExpMap'style result a single. A fraction
 // rounded to a single first is one unit off at about half the positions
 // (5 and 18 among them).
 TEST_F(StyleMappingTest, LifetimeIsExactAtEveryPosition) {
@@ -256,25 +244,25 @@ TEST_F(StyleMappingTest, LifetimeIsExactAtEveryPosition) {
       {1, 103.741585f}, {5, 118.942696f}, {18, 171.039886f}, {500, 12929.8184f}, {999, 298237.094f},
   };
   for (auto [elt, life] : exact) {
-    s.EmitterLifetime = elt;
-    GravitySelChange(form, s);
+    style.EmitterLifetime = elt;
+    GravitySelChange(form, style);
     EXPECT_EQ(form.FLifetime, life) << elt;
   }
   for (int elt = 0; elt < 1000; ++elt) {
     const double t = elt * 0.001;
     const float expMap = float(std::exp(std::log(501.0) * t) - 1.0);
-    s.EmitterLifetime = elt;
-    GravitySelChange(form, s);
+    style.EmitterLifetime = elt;
+    GravitySelChange(form, style);
     ASSERT_EQ(form.FLifetime, float(double(expMap) * 600.0 + 100.0)) << elt;
   }
 }
 
 TEST_F(StyleMappingTest, SwitchingGravityOnGivesEachEmitterADelay) {
-  ApplyStyle(form, s);
+  ApplyStyle(form, style);
   for (int i = 0; i < 50; ++i)
     Add(float(i), 0);
-  s.Gravity = 300;
-  GravitySelChange(form, s);
+  style.Gravity = 300;
+  GravitySelChange(form, style);
   std::vector<float> delays;
   for (int i = 0; i < form.FEmitters.Count; ++i) {
     const float f = form.Emitter(i)->Fall;
@@ -284,26 +272,26 @@ TEST_F(StyleMappingTest, SwitchingGravityOnGivesEachEmitterADelay) {
   }
   EXPECT_NE(delays.front(), delays.back());
   // Between two non-zero values the delays stay.
-  s.Gravity = 900;
-  GravitySelChange(form, s);
+  style.Gravity = 900;
+  GravitySelChange(form, style);
   for (int i = 0; i < form.FEmitters.Count; ++i)
     EXPECT_EQ(form.Emitter(i)->Fall, delays[std::size_t(i)]);
 }
 
 TEST_F(StyleMappingTest, FiniteLifetimeShortensOnlyLongLives) {
-  ApplyStyle(form, s);
+  ApplyStyle(form, style);
   TEmitter* immortal = Add(0, 0);
   TEmitter* shortLived = Add(1, 0);
   ASSERT_EQ(immortal->Life, ImmortalLife);
-  s.EmitterLifetime = 500;
-  GravitySelChange(form, s);
+  style.EmitterLifetime = 500;
+  GravitySelChange(form, style);
   const float lifetime = form.FLifetime;
   EXPECT_NEAR(lifetime, double(ExpMap(500, 0.5)) * 600 + 100, 0.01);
   EXPECT_GE(immortal->Life, lifetime);
   EXPECT_LE(immortal->Life, lifetime * 1.1f);
   shortLived->Life = 5;
   const float before = immortal->Life;
-  GravitySelChange(form, s);
+  GravitySelChange(form, style);
   EXPECT_EQ(shortLived->Life, 5.0f);
   EXPECT_EQ(immortal->Life, before);
 }
@@ -311,13 +299,13 @@ TEST_F(StyleMappingTest, FiniteLifetimeShortensOnlyLongLives) {
 TEST_F(StyleMappingTest, ApplyStyleDrawsRandomNumbersOnce) {
   // Gravity switched on by ApplyStyle runs its handler twice; only the first
   // run finds gravity at 0 and draws the delays.
-  ApplyStyle(form, s);
+  ApplyStyle(form, style);
   for (int i = 0; i < 5; ++i)
     Add(float(i), 0);
   ASSERT_EQ(form.FEmitters.Count, 5);
-  s.Gravity = 100;
+  style.Gravity = 100;
   const uint32_t seed = RandSeed;
-  ApplyStyle(form, s);
+  ApplyStyle(form, style);
   uint32_t expected = seed;
   for (int i = 0; i < 5; ++i)
     expected = expected * 134775813u + 1u;
@@ -325,11 +313,11 @@ TEST_F(StyleMappingTest, ApplyStyleDrawsRandomNumbersOnce) {
 }
 
 TEST_F(StyleMappingTest, CheckBoxes) {
-  s.Fat = true;
-  s.Independent = true;
-  s.Debug = true;
-  IndPartBoxClick(form, s);
-  DebugBoxClick(form, s);
+  style.Fat = true;
+  style.Independent = true;
+  style.Debug = true;
+  IndPartBoxClick(form, style);
+  DebugBoxClick(form, style);
   EXPECT_TRUE(form.FStyle.Fat);
   EXPECT_TRUE(form.FIndependent);
   EXPECT_TRUE(form.FDebug);

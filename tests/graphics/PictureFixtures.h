@@ -16,8 +16,9 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "tests/support/TempFolder.h"
 
 namespace fx {
 
@@ -302,24 +303,16 @@ inline std::string ErrorOf(const std::function<void()>& f) {
   return "(none)";
 }
 
-// A folder of its own under the system's temporary folder, removed at the end.
-class TTempDir {
+// A temporary folder that also writes picture files into itself.
+class TTempDir : public TTempFolder {
 public:
-  TTempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "quelma-pictures-XXXXXX").string();
-    Path = mkdtemp(t.data());
-  }
-  ~TTempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(Path, ec);
-  }
+  TTempDir() : TTempFolder("quelma-pictures") {}
   std::string Write(const std::string& Name, const Bytes& B) const {
     const std::string p = Path + "/" + Name;
     std::ofstream(p, std::ios::binary)
         .write(reinterpret_cast<const char*>(B.data()), std::streamsize(B.size()));
     return p;
   }
-  std::string Path;
 };
 
 } // namespace fx

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built quelma-render as a user would, capturing standard output and
-// error together (or error alone).
+// Runs the built quelma-render (or quelma-soak) as a user would, capturing
+// standard output and error together (or error alone).
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -13,11 +13,11 @@ struct TRun {
   std::string Out;
 };
 
-// Args are already quoted for the shell. ErrorsOnly: standard error alone,
-// for what must reach it rather than the output.
-inline TRun Render(const std::string& Args, bool ErrorsOnly = false) {
-  const std::string cmd =
-      std::string("'") + QUELMA_RENDER + "' " + Args + (ErrorsOnly ? " 2>&1 >/dev/null" : " 2>&1");
+// Runs Program. Args are already quoted for the shell. ErrorsOnly: standard
+// error alone, for what must reach it rather than the output.
+inline TRun RunProgram(const std::string& Program, const std::string& Args,
+                       bool ErrorsOnly = false) {
+  const std::string cmd = "'" + Program + "' " + Args + (ErrorsOnly ? " 2>&1 >/dev/null" : " 2>&1");
   TRun r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p)
@@ -29,6 +29,10 @@ inline TRun Render(const std::string& Args, bool ErrorsOnly = false) {
   const int st = pclose(p);
   r.Status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+inline TRun Render(const std::string& Args, bool ErrorsOnly = false) {
+  return RunProgram(QUELMA_RENDER, Args, ErrorsOnly);
 }
 
 inline std::string ReadFileText(const std::string& Path) {

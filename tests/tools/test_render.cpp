@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/RenderRun.h"
 #include <png.h>
 #include <stdlib.h>
@@ -46,21 +47,12 @@ bool LoadPng(const fs::path& p, Picture& pic) {
 
 class RenderTool : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/quelma-render-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   // Startup.quelma is the build tree's, whatever the user or an installed
   // copy has, unless a test says otherwise.
   const TScopedEnv NoUserData{"XDG_DATA_HOME", "/nonexistent/data-home"};
   const TScopedEnv NoSystemData{"XDG_DATA_DIRS", "/nonexistent/data-dirs"};
   std::string Q(const fs::path& p) const { return "'" + p.string() + "'"; }
-  fs::path dir;
+  const TTempFolder dir{"quelma-render-test"};
 };
 
 const fs::path StartupFile = fs::path(QUELMA_SOURCE_DIR) / "Data" / "Startup.quelma";

@@ -8,6 +8,7 @@
 
 #include "tests/tools/RenderRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -390,18 +391,20 @@ TEST(RenderAnimation, RefusedNamesAndOptions) {
 TEST(RenderAnimation, ProgressLineOnATerminalOnly) {
   if (std::system("command -v script >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "script(1) is not installed";
-  const std::string args =
-      "--no-startup --emitters 20000 --desktop 1280x720 --frames 400 --checksum";
-
+  // A short run gives this machine's pace; both runs then take about three
+  // seconds, well past the second after which the line shows.
+  const std::string scene = "--no-startup --emitters 20000 --desktop 1280x720 --checksum";
   const auto t0 = std::chrono::steady_clock::now();
-  const TRun piped = Render(args);
+  ASSERT_EQ(Render(scene + " --frames 50").Status, 0);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const int64_t frames = std::clamp<int64_t>(int64_t(50 * 3.0 / seconds), 200, 10'000'000);
+  const std::string args = scene + " --frames " + std::to_string(frames);
+
+  const TRun piped = Render(args);
   ASSERT_EQ(piped.Status, 0) << piped.Out;
   EXPECT_EQ(piped.Out.find('\r'), std::string::npos) << piped.Out;
   EXPECT_EQ(piped.Out.find("frame "), std::string::npos) << piped.Out;
-  if (seconds < 1.5)
-    GTEST_SKIP() << "the render took " << seconds << " s here: too short to show a progress line";
 
   const std::string command =
       std::string("script -qefc \"'") + QUELMA_RENDER + "' " + args + "\" /dev/null 2>&1";
@@ -415,7 +418,7 @@ TEST(RenderAnimation, ProgressLineOnATerminalOnly) {
   const int st = pclose(p);
   ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << tty.Out;
   EXPECT_NE(tty.Out.find("\rframe "), std::string::npos) << tty.Out;
-  EXPECT_NE(tty.Out.find(" of 400, "), std::string::npos) << tty.Out;
+  EXPECT_NE(tty.Out.find(" of " + std::to_string(frames) + ", "), std::string::npos) << tty.Out;
   EXPECT_NE(tty.Out.find(" s left"), std::string::npos) << tty.Out;
   // Blanked before the program's last words, which start on a clean line.
   const std::size_t last = tty.Out.rfind("\rframe ");

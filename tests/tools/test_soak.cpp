@@ -1,5 +1,5 @@
-// quelma-render --soak: a short soak as the continuous integration runs a
-// longer one, and the soak's usage errors.
+// quelma-soak: a short soak as the continuous integration runs a longer one,
+// and the soak's usage errors.
 #include <gtest/gtest.h>
 
 #include "tests/tools/RenderRun.h"
@@ -13,7 +13,7 @@
 namespace {
 
 TRun Soak(const std::string& Args) {
-  return Render(Args);
+  return RunProgram(QUELMA_SOAK, Args);
 }
 
 long long Figure(const std::string& Out, const std::string& Pattern) {
@@ -25,7 +25,7 @@ long long Figure(const std::string& Out, const std::string& Pattern) {
 
 TEST(Soak, AFewSecondsOfRandomUseHoldEveryInvariant) {
   // CI soaks for a minute on its own; here a short run shows the soak works.
-  const TRun r = Soak("--soak 3");
+  const TRun r = Soak("3");
   ASSERT_EQ(r.Status, 0) << r.Out;
   EXPECT_NE(r.Out.find("soak: passed"), std::string::npos) << r.Out;
   // The run did what it says: frames, and (the first actions go through
@@ -43,22 +43,27 @@ TEST(Soak, UsageAndFileErrors) {
     const char* Args;
     int Status;
   } cases[] = {
-      {"--soak 0", 1},
-      {"--soak -5", 1},
-      {"--soak ten", 1},
-      {"--soak 604801", 1},
-      {"--soak", 1},
-      {"--soak 5 --bench", 1},
-      {"--soak 5 --out /tmp/quelma-soak-frame.png", 1},
-      {"--soak 5 --save /tmp/quelma-soak-never.quelma", 1},
-      {"--soak 5 --no-startup /nonexistent/missing.quelma", 2},
+      {"0", 1},
+      {"-5", 1},
+      {"ten", 1},
+      {"604801", 1},
+      {"", 1},
+      {"5 --bench", 1},
+      {"5 --out /tmp/quelma-soak-frame.png", 1},
+      {"5 --save /tmp/quelma-soak-never.quelma", 1},
+      {"5 --no-startup /nonexistent/missing.quelma", 2},
   };
   for (const auto& c : cases) {
     const TRun r = Soak(c.Args);
     EXPECT_EQ(r.Status, c.Status) << c.Args << "\n" << r.Out;
     EXPECT_EQ(r.Out.find("soak: passed"), std::string::npos) << c.Args;
   }
-  EXPECT_NE(Soak("--help").Out.find("--soak SECONDS"), std::string::npos);
+  const TRun help = Soak("--help");
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("Usage: quelma-soak [options] SECONDS"), std::string::npos) << help.Out;
+  // The soak is no option of the renderer.
+  EXPECT_EQ(Render("--help").Out.find("soak"), std::string::npos);
+  EXPECT_EQ(Render("--soak 3").Status, 1);
 }
 
 } // namespace

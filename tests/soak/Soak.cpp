@@ -1,6 +1,5 @@
-#include "tools/Soak.h"
+#include "tests/soak/Soak.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,9 +21,10 @@
 #include "engine/state/StateFile.h"
 #include "engine/state/StyleMapping.h"
 #include "graphics/surface/DIBmp.h"
+#include "tests/support/TempFolder.h"
 #include "tools/FrameImage.h"
 
-namespace quelma {
+using namespace quelma;
 
 namespace fs = std::filesystem;
 
@@ -396,36 +397,20 @@ private:
   }
 };
 
-// A folder of its own for the soak's files, removed at the end.
-fs::path MakeSoakFolder() {
-  std::error_code ec;
-  std::string base = fs::temp_directory_path(ec).string();
-  if (ec || base.empty())
-    base = "/tmp";
-  std::string tmpl = base + "/quelma-soak-XXXXXX";
-  if (!::mkdtemp(tmpl.data()))
-    return {};
-  return tmpl;
-}
-
 } // namespace
 
-int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
-  const char* conflict = !O.Out.empty()      ? "--out"
-                         : O.Bench           ? "--bench"
-                         : !O.Save.empty()   ? "--save"
-                         : O.Checksum        ? "--checksum"
-                         : !O.Import.empty() ? "--import"
-                                             : nullptr;
-  if (conflict) {
-    std::fprintf(stderr, "quelma-render: %s does not combine with --soak\n", conflict);
-    return 1;
-  }
-  const fs::path dir = MakeSoakFolder();
-  if (dir.empty()) {
-    std::perror("quelma-render: cannot make a folder for the soak's files");
+int RunSoak(const TRenderOptions& O, int64_t Seconds, const std::string& StartupFile) {
+  // A folder of its own for the soak's files, removed at the end unless the
+  // soak fails.
+  std::optional<TTempFolder> folder;
+  try {
+    folder.emplace("quelma-soak");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "quelma-soak: cannot make a folder for the soak's files: %s\n",
+                 e.code().message().c_str());
     return 2;
   }
+  const fs::path dir = *folder;
 
   TSoak soak(O, dir);
   soak.Form.DesktopRect = MakeRect(0, 0, O.DesktopWidth, O.DesktopHeight);
@@ -440,9 +425,7 @@ int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
   for (const std::string& f : files) {
     std::string error;
     if (!soak.LoadFile(f, error)) {
-      std::fprintf(stderr, "quelma-render: %s\n", error.c_str());
-      std::error_code ec;
-      fs::remove_all(dir, ec);
+      std::fprintf(stderr, "quelma-soak: %s\n", error.c_str());
       return 2;
     }
   }
@@ -459,13 +442,13 @@ int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
 #endif
   std::printf(
       "soak: %lld s on a %dx%d desktop; resident memory %.1f MB at the start, %s\n",
-      (long long)O.Soak, O.DesktopWidth, O.DesktopHeight, Megabytes(startRss),
+      (long long)Seconds, O.DesktopWidth, O.DesktopHeight, Megabytes(startRss),
       boundRss ? ("bound " + std::to_string(SoakMemoryGrowthBound >> 20) + " MB above it").c_str()
                : "no bound (address sanitizer build or no /proc)");
   std::fflush(stdout);
 
   const auto start = Clock::now();
-  const auto end = start + std::chrono::seconds(O.Soak);
+  const auto end = start + std::chrono::seconds(Seconds);
   auto nextReport = start + std::chrono::seconds(60);
   std::mt19937 pace(7);
   int64_t untilAction = 0;
@@ -518,12 +501,9 @@ int RunSoak(const TRenderOptions& O, const std::string& StartupFile) {
     }
     std::printf("soak: FAILED after %.1f s, frame %lld: %s\n  the state at that moment: %s\n",
                 seconds, (long long)c.Frames, soak.Fault.c_str(), keep.string().c_str());
+    folder->Keep();
     return ExitSoakFault;
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   std::printf("soak: passed\n");
   return 0;
 }
-
-} // namespace quelma
