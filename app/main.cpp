@@ -11,7 +11,6 @@
 
 #include "AnimationClock.h"
 #include "FlameController.h"
-#include "FlameEngine.h"
 #include "MainForm.h"
 #include "ProgramOptions.h"
 #include "QuitSignals.h"
@@ -144,27 +143,7 @@ int main(int argc, char** argv) {
     TFlameController Controller;
     TQUELMAMainForm Form(&Controller);
     Form.FormCreate(QApplication::applicationDirPath() + QLatin1Char('/'), Arguments);
-    InstallTestProbe(&Form, [&Controller] {
-      TProbeFacts Facts;
-      if (const TPartForm* E = Controller.Engine()) {
-        const TRect& D = E->DesktopRect;
-        Facts.append({QStringLiteral("emitters"), QString::number(E->FEmitters.Count)});
-        Facts.append(
-            {QStringLiteral("desktop"),
-             QStringLiteral("%1 %2 %3 %4").arg(D.Left).arg(D.Top).arg(D.Width()).arg(D.Height())});
-        Facts.append({QStringLiteral("origin"),
-                      QStringLiteral("%1 %2").arg(double(E->OriginX)).arg(double(E->OriginY))});
-      }
-      const TShownState& Shown = Controller.Shown();
-      const auto Bit = [](bool B) { return B ? QStringLiteral("1") : QStringLiteral("0"); };
-      Facts.append({QStringLiteral("ticks"), QString::number(Controller.TickCount())});
-      Facts.append({QStringLiteral("steps"), QString::number(Controller.StepCount())});
-      Facts.append({QStringLiteral("paused"), Bit(Shown.Paused)});
-      Facts.append({QStringLiteral("shown.flame"), Bit(Shown.Flame)});
-      Facts.append({QStringLiteral("shown.drawing"), Bit(Shown.Drawing)});
-      Facts.append({QStringLiteral("tray"), Bit(Controller.Conditions().TrayAvailable)});
-      return Facts;
-    });
+    InstallTestProbe(&Form, [&Controller] { return ControllerFacts(Controller); });
     if (Instance.Server) {
       Instance.Server->OnHandOver = [&Form](const QString& Path) {
         return Form.Components->HandOver(Path);
