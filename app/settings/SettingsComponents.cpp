@@ -173,12 +173,24 @@ void TSettingsComponents::EngineCreated() {
 }
 
 void TSettingsComponents::LoadSavePrefs(bool Save, QSettings* Store) {
-  TPrefsTargets T;
-  T.Window = &FForm;
-  T.HotKeys = {DrawingHotKey, DisplayHotKey, EditorHotKey};
-  T.Boxes = {FForm.WOEVisibleBox, FForm.WFrontBox, FForm.WSolidBox, FForm.AddBox,
-             FForm.PauseFullScreenBox};
-  ::LoadSavePrefs(T, Save, Store);
+  // The preferences hold values: the controls' go in, and what was read
+  // comes back to them, the boxes' handlers running as for a click.
+  const std::array<THotKeyEdit*, 3> Edits = {DrawingHotKey, DisplayHotKey, EditorHotKey};
+  const std::array<QCheckBox*, 5> Boxes = {FForm.WOEVisibleBox, FForm.WFrontBox, FForm.WSolidBox,
+                                           FForm.AddBox, FForm.PauseFullScreenBox};
+  TPrefs P;
+  P.Window = &FForm;
+  for (size_t i = 0; i < Edits.size(); ++i)
+    P.HotKeys[i] = Edits[i]->HotKey();
+  for (QCheckBox* B : Boxes)
+    P.Boxes.push_back({B->objectName(), B->isChecked()});
+  ::LoadSavePrefs(P, Save, Store);
+  if (Save)
+    return;
+  for (size_t i = 0; i < Edits.size(); ++i)
+    Edits[i]->SetHotKey(P.HotKeys[i]);
+  for (size_t i = 0; i < Boxes.size(); ++i)
+    Boxes[i]->setChecked(P.Boxes[i].Checked);
 }
 
 void TSettingsComponents::RegisterHotKeys() {

@@ -340,7 +340,9 @@ TEST_F(SettingsWindowWithPrefs, AreReadAtCreation) {
   EXPECT_EQ(Form->Components->DisplayHotKey->HotKey(), 24644);
   EXPECT_EQ(Form->Components->EditorHotKey->HotKey(), 16501);
   EXPECT_TRUE(Form->WSolidBox->isChecked());
-  EXPECT_FALSE(Form->WFrontBox->isChecked()); // only 1 sets a box
+  EXPECT_FALSE(Form->WFrontBox->isChecked());            // only 1 sets a box
+  EXPECT_FALSE(Form->Controller.Requests().KeepInFront); // cleared as a click would
+  EXPECT_TRUE(Form->Controller.Requests().Solid);
   EXPECT_TRUE(Form->AddBox->isChecked());
   EXPECT_EQ(Form->Engine()->FStyle.Color >> 24, 0u); // additive from the start
 }
