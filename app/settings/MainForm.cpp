@@ -249,9 +249,9 @@ void TQUELMAMainForm::BuildAboutSheet() {
     if (!Engine())
       return;
     TFilesTab* Files = Components ? Components->FilesTab : nullptr;
-    TDesktopIconsHost Host(WFrontBox, Files ? Files->LStyleBox : nullptr,
-                           Files ? Files->LArtBox : nullptr,
-                           [this](const QString& F) { LoadSaveState(F, false); });
+    TDesktopIconsHost Host(
+        WFrontBox, Files ? Files->LStyleBox : nullptr, Files ? Files->LArtBox : nullptr,
+        [this](const QString& F) { LoadSaveState(F, false); }, ShowNote);
     // Missing everywhere: the error names the user's folder, where one may go.
     const QString Name = QString::fromUtf8(AlternateFireFileName);
     QString Style = FindDataFile(Name);
