@@ -12,9 +12,9 @@
 #include "AnimationClock.h"
 #include "FlameController.h"
 #include "MainForm.h"
+#include "ProgramCommands.h"
 #include "ProgramOptions.h"
 #include "QuitSignals.h"
-#include "SettingsComponents.h"
 #include "SingleInstance.h"
 #include "StartupPlatform.h"
 #include "TestProbe.h"
@@ -143,13 +143,16 @@ int main(int argc, char** argv) {
     TFlameController Controller;
     TQUELMAMainForm Form(&Controller);
     Form.FormCreate(QApplication::applicationDirPath() + QLatin1Char('/'), Arguments);
+    // The tray, the hot keys' presses and later starts reach the program here.
+    TProgramCommands Commands(Form);
+    Commands.ShowTray();
     InstallTestProbe(&Form, [&Controller] { return ControllerFacts(Controller); });
     if (Instance.Server) {
-      Instance.Server->OnHandOver = [&Form](const QString& Path) {
-        return Form.Components->HandOver(Path);
+      Instance.Server->OnHandOver = [&Commands](const QString& Path) {
+        return Commands.HandOver(Path);
       };
-      Instance.Server->OnCommand = [&Form](TRemoteCommand Command) {
-        Form.Components->RemoteCommand(Command);
+      Instance.Server->OnCommand = [&Commands](TRemoteCommand Command) {
+        Commands.RemoteCommand(Command);
       };
     }
     if (!Form.StartInTray) {

@@ -1,10 +1,14 @@
-// The settings window's creation steps and the folders the program reads.
+// The settings window's creation steps, its preferences and the folders the
+// program reads.
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
+
+#include <array>
 
 #include "ControlGuide.h"
 #include "DataFolders.h"
@@ -13,10 +17,11 @@
 #include "FlameEngine.h"
 #include "FlameWindow.h"
 #include "FloatingPoint.h"
+#include "HotKeysGroup.h"
 #include "MainForm.h"
+#include "Preferences.h"
 #include "Primitives.h"
 #include "Screens.h"
-#include "SettingsComponents.h"
 #include "StartupPlatform.h"
 #include "Version.h"
 
@@ -29,11 +34,11 @@ void TQUELMAMainForm::FormCreate(const QString& Folder, const QStringList& Argum
   move(24, Desktop.Bottom - height() - 32);
 
   Controller.Create(Desktop);
-  Components->EngineCreated();
+  Readout.Install(); // the debug caption
 
   // Placement, hot keys and the five System boxes; a place stored for a
   // monitor that is gone is not kept.
-  Components->LoadSavePrefs(false);
+  LoadSavePrefs(false);
   KeepOnScreen();
 
   if (QScreen* S = ScreenNearest(geometry())) {
@@ -48,14 +53,14 @@ void TQUELMAMainForm::FormCreate(const QString& Folder, const QStringList& Argum
     AppFolder += QLatin1Char('/');
   FVersion = QStringLiteral(QUELMA_VERSION);
   VersionLabel->setText(QStringLiteral("Version ") + FVersion);
-  Components->RegisterHotKeys();
+  HotKeys->RegisterHotKeys();
 
   // A missing start-up file is skipped silently.
   if (const QString Startup = FindDataFile(QString::fromLatin1(StartupFileName));
       !Startup.isEmpty())
     LoadSaveState(Startup, false);
-  Components->FilesTab->UserFolder = QFile::decodeName(UserDataFolder().c_str());
-  Components->FilesTab->ShippedFolder = DataFolder();
+  FilesTab->UserFolder = QFile::decodeName(UserDataFolder().c_str());
+  FilesTab->ShippedFolder = DataFolder();
 
   const TCommandLine Command = ParseCommandLine(Arguments);
   for (const QString& File : Command.Files)
@@ -66,16 +71,30 @@ void TQUELMAMainForm::FormCreate(const QString& Folder, const QStringList& Argum
 
   ReportPerPixelAlphaOnce(); // on standard error; the note follows below
   const QString SessionNote = ReportWaylandHotKeysOnce();
-  Components->HotKeysSessionNote->setText(SessionNote);
-  Components->HotKeysSessionNote->setVisible(!SessionNote.isEmpty());
+  HotKeys->ShowSessionNote(SessionNote);
   // A compositing manager or a tray may start or stop while the program
   // runs; the note and the icon follow.
   Controller.WatchDesktop();
   ShowCompositingNote(Controller.CompositingNote());
-  Components->ShowTray();
 
   Controller.WatchMonitors();
   ApplyControlGuides(*this);
+}
+
+void TQUELMAMainForm::LoadSavePrefs(bool Save, QSettings* Store) {
+  const std::array<QCheckBox*, 5> Boxes = {WOEVisibleBox, WFrontBox, WSolidBox, AddBox,
+                                           PauseFullScreenBox};
+  TPrefs P;
+  P.Window = this;
+  P.HotKeys = HotKeys->ShortCuts();
+  for (QCheckBox* B : Boxes)
+    P.Boxes.push_back({B->objectName(), B->isChecked()});
+  ::LoadSavePrefs(P, Save, Store);
+  if (Save)
+    return;
+  HotKeys->SetShortCuts(P.HotKeys);
+  for (size_t i = 0; i < Boxes.size(); ++i)
+    Boxes[i]->setChecked(P.Boxes[i].Checked);
 }
 
 void TQUELMAMainForm::ShowCompositingNote(const QString& Warning) {

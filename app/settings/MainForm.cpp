@@ -36,15 +36,15 @@
 #include "FlameEngine.h"
 #include "FlameWindow.h"
 #include "HelpAbout.h"
-#include "HotKeyEdit.h"
-#include "HotKeys.h"
+#include "HotKeysGroup.h"
 #include "MessageBoxes.h"
+#include "Preferences.h"
 #include "Screens.h"
-#include "SettingsComponents.h"
 #include "StartupPlatform.h"
 #include "StateFile.h"
 #include "StyleTabs.h"
 #include "TickStats.h"
+#include "Tray.h"
 #include "Version.h"
 
 TCommandLine ParseCommandLine(const QStringList& Arguments) {
@@ -69,6 +69,9 @@ TQUELMAMainForm::TQUELMAMainForm(TFlameController* Given)
       FOwnController(Given ? nullptr : std::make_unique<TFlameController>()),
       Controller(Given ? *Given : *FOwnController), AnimTimer(Controller.AnimTimer) {
   setWindowTitle(QStringLiteral("QUELMA"));
+  setWindowIcon(QuelmaIcon());
+  // The group of the window's placement among the preferences.
+  setObjectName(QString::fromLatin1(MainFormPlacementName));
   // Designed in pixels of a 96 DPI screen; a desktop scaled up gets it as
   // much larger (the flame and the art stay in screen pixels).
   const QScreen* Screen = QGuiApplication::primaryScreen();
@@ -111,7 +114,8 @@ TQUELMAMainForm::TQUELMAMainForm(TFlameController* Given)
   // The first focus on the tabs: a Space right after the start must not
   // press "Start over".
   SheetSelect->tabBar()->setFocus();
-  Components = new TSettingsComponents(*this);
+  BuildStyleSheets();
+  BuildFilesSheet();
 
   // Key preview: Escape acts whichever control has the focus.
   auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -167,9 +171,9 @@ void TQUELMAMainForm::ShowRequests(const TUserRequests& Asked) {
 
 TQUELMAMainForm::~TQUELMAMainForm() {
   // FormDestroy: the preferences of a window that was created, then the hot keys.
-  if (Components && Engine()) {
-    Components->LoadSavePrefs(true);
-    Components->UnregisterHotKeys();
+  if (Engine()) {
+    LoadSavePrefs(true);
+    HotKeys->UnregisterHotKeys();
   }
   // The controller may outlive the window: it reports to it no more.
   QObject::disconnect(&Controller, nullptr, this, nullptr);
@@ -210,6 +214,41 @@ void TQUELMAMainForm::BuildHelpSheet() {
   HelpMemo = Help.HelpMemo;
   ManualView = Help.ManualView;
   QObject::connect(Help.HelpLink, &QLabel::linkActivated, this, [this] { OpenManualInBrowser(); });
+  // "Debug mode" shows its snapshot in place of the quick help.
+  Readout.Engine = [this] { return Engine(); };
+  Readout.LayeredBounds = [this] { return PartWindow() ? PartWindow()->FLayeredBounds : TRect{}; };
+  Readout.ClearFading = [this] { ClearFadingBtnClick(); };
+  Readout.HelpMemo = HelpMemo;
+  Readout.Window = this;
+}
+
+void TQUELMAMainForm::BuildStyleSheets() {
+  StyleTabs = new TStyleTabs(FStyle, EmittersSheet, FadingSheet, AnimationSheet, this);
+  StyleTabs->Engine = [this] { return Engine(); };
+  StyleTabs->OnTimerInterval = [this](int Interval) { AnimTimer.SetInterval(Interval); };
+  StyleTabs->AttachSystemBoxes(AddBox, DebugBox);
+  StyleTabs->OnDebugBoxClick = [this] { Readout.DebugBoxClick(DebugBox->isChecked()); };
+  // A style change may take emitters with it (a lower Max count, a strong
+  // push): it can be undone like any change of the art.
+  StyleTabs->StyleChanges = [this] { Controller.RecordArt(TArtChange::Style); };
+}
+
+void TQUELMAMainForm::BuildFilesSheet() {
+  FilesTab = new TFilesTab(FilesSheet, FStyle, this);
+  FilesTab->Engine = [this] { return Engine(); };
+  FilesTab->SuspendDisplay = [this] { SuspendDisplay(); };
+  FilesTab->ResumeDisplay = [this] { ResumeDisplay(); };
+  FilesTab->LoadSaveState = [this](const QString& File, bool Save) { LoadSaveState(File, Save); };
+  FilesTab->OnStyleChanged = [this] { StyleTabs->StyleToControls(); };
+  FilesTab->ImportBegins = [this] { Controller.BeginArtChange(TArtChange::Import); };
+  FilesTab->ImportEnds = [this](bool Imported) { Controller.EndArtChange(Imported); };
+  QObject::connect(FilesTab->UndoBtn, &QPushButton::clicked, this, [this] { Controller.Undo(); });
+  QObject::connect(FilesTab->RedoBtn, &QPushButton::clicked, this, [this] { Controller.Redo(); });
+  QObject::connect(&Controller, &TFlameController::HistoryChanged, this,
+                   [this](bool CanUndo, bool CanRedo) {
+                     FilesTab->UndoBtn->setEnabled(CanUndo);
+                     FilesTab->RedoBtn->setEnabled(CanRedo);
+                   });
 }
 
 void TQUELMAMainForm::OpenHelp() {
@@ -248,9 +287,8 @@ void TQUELMAMainForm::BuildAboutSheet() {
   QObject::connect(DeskIconsBtn, &QPushButton::clicked, this, [this] {
     if (!Engine())
       return;
-    TFilesTab* Files = Components ? Components->FilesTab : nullptr;
     TDesktopIconsHost Host(
-        WFrontBox, Files ? Files->LStyleBox : nullptr, Files ? Files->LArtBox : nullptr,
+        WFrontBox, FilesTab->LStyleBox, FilesTab->LArtBox,
         [this](const QString& F) { LoadSaveState(F, false); }, ShowNote);
     // Missing everywhere: the error names the user's folder, where one may go.
     const QString Name = QString::fromUtf8(AlternateFireFileName);
@@ -394,24 +432,20 @@ void TQUELMAMainForm::ApplyStyle() {
   if (!Engine())
     return;
   // The style tabs read their controls into FStyle and set the timer.
-  if (Components)
-    Components->StyleTabs->ApplyStyle();
-  else
-    AnimTimer.SetInterval(::ApplyStyle(*Engine(), FStyle));
+  StyleTabs->ApplyStyle();
 }
 
 void TQUELMAMainForm::StyleToControls() {
   // Sliders silently, then the boxes, whose handlers run as for a click.
-  if (Components)
-    Components->StyleTabs->StyleToControls();
+  StyleTabs->StyleToControls();
 }
 
 bool TQUELMAMainForm::LoadSaveState(const QString& FileName, bool Save, TFileFailure* Failure) {
   if (!Engine())
     return false;
   TStateFileOptions Options;
-  if (Components)
-    Components->PrepareStateFile(Options); // "Load style", "Load art"
+  Options.LoadStyle = FilesTab->LStyleBox->isChecked();
+  Options.LoadArt = FilesTab->LArtBox->isChecked();
   // The hourglass only for a name the operation will use.
   std::optional<TWaitCursor> Wait;
   if (HasStateFileExtension(QFile::encodeName(FileName).toStdString()))
