@@ -155,6 +155,21 @@ void TQUELMAMainForm::FollowController() {
   ShowRequests(Controller.Requests());
 }
 
+void TQUELMAMainForm::ShowCompositingNote(const QString& Warning) {
+  // The tab has room for the gist; the whole note is its tooltip (and went
+  // to standard error once).
+  const QString Short =
+      Warning.isEmpty()
+          ? QString()
+          : QStringLiteral("No compositing manager is running: the flame shows without "
+                           "transparency. Start one (for example xcompmgr or picom).");
+  if (CompositingLabel->text() != Short) {
+    CompositingLabel->setText(Short);
+    CompositingLabel->setToolTip(Warning);
+  }
+  CompositingLabel->setVisible(!Warning.isEmpty());
+}
+
 void TQUELMAMainForm::ShowRequests(const TUserRequests& Asked) {
   const std::pair<QCheckBox*, bool> Boxes[] = {{DrawingBox, Asked.Drawing},
                                                {DisplayBox, Asked.Visible},
@@ -299,6 +314,17 @@ void TQUELMAMainForm::BuildAboutSheet() {
     ::DeskIconsBtnClick(*Engine(), Host, QFile::encodeName(Style).toStdString());
     Controller.EndArtChange(true);
   });
+}
+
+QString TQUELMAMainForm::DataFolder() const {
+  const std::string Folder = ShippedDataFolder(QFile::encodeName(AppFolder).toStdString());
+  return Folder.empty() ? QString() : QFile::decodeName(Folder.c_str()) + QLatin1Char('/');
+}
+
+QString TQUELMAMainForm::FindDataFile(const QString& Name) const {
+  return QFile::decodeName(::FindDataFile(QFile::encodeName(Name).toStdString(),
+                                          QFile::encodeName(AppFolder).toStdString())
+                               .c_str());
 }
 
 // ---- Top row ------------------------------------------------------------------

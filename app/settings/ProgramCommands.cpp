@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "HotKeysGroup.h"
 #include "HotKeys.h"
+#include "HotKeysGroup.h"
 #include "MainForm.h"
 #include "MessageBoxes.h"
 #include "Tray.h"

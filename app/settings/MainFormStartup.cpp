@@ -1,25 +1,16 @@
-// The settings window's creation steps, its preferences and the folders the
-// program reads.
-#include <QCheckBox>
-#include <QDir>
+// The settings window's creation steps (FormCreate).
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
-#include <QTimer>
-
-#include <array>
 
 #include "ControlGuide.h"
 #include "DataFolders.h"
 #include "DesktopWindowing.h"
 #include "FilesTab.h"
 #include "FlameEngine.h"
-#include "FlameWindow.h"
 #include "FloatingPoint.h"
 #include "HotKeysGroup.h"
 #include "MainForm.h"
-#include "Preferences.h"
 #include "Primitives.h"
 #include "Screens.h"
 #include "StartupPlatform.h"
@@ -79,46 +70,4 @@ void TQUELMAMainForm::FormCreate(const QString& Folder, const QStringList& Argum
 
   Controller.WatchMonitors();
   ApplyControlGuides(*this);
-}
-
-void TQUELMAMainForm::LoadSavePrefs(bool Save, QSettings* Store) {
-  const std::array<QCheckBox*, 5> Boxes = {WOEVisibleBox, WFrontBox, WSolidBox, AddBox,
-                                           PauseFullScreenBox};
-  TPrefs P;
-  P.Window = this;
-  P.HotKeys = HotKeys->ShortCuts();
-  for (QCheckBox* B : Boxes)
-    P.Boxes.push_back({B->objectName(), B->isChecked()});
-  ::LoadSavePrefs(P, Save, Store);
-  if (Save)
-    return;
-  HotKeys->SetShortCuts(P.HotKeys);
-  for (size_t i = 0; i < Boxes.size(); ++i)
-    Boxes[i]->setChecked(P.Boxes[i].Checked);
-}
-
-void TQUELMAMainForm::ShowCompositingNote(const QString& Warning) {
-  // The tab has room for the gist; the whole note is its tooltip (and went
-  // to standard error once).
-  const QString Short =
-      Warning.isEmpty()
-          ? QString()
-          : QStringLiteral("No compositing manager is running: the flame shows without "
-                           "transparency. Start one (for example xcompmgr or picom).");
-  if (CompositingLabel->text() != Short) {
-    CompositingLabel->setText(Short);
-    CompositingLabel->setToolTip(Warning);
-  }
-  CompositingLabel->setVisible(!Warning.isEmpty());
-}
-
-QString TQUELMAMainForm::DataFolder() const {
-  const std::string Folder = ShippedDataFolder(QFile::encodeName(AppFolder).toStdString());
-  return Folder.empty() ? QString() : QFile::decodeName(Folder.c_str()) + QLatin1Char('/');
-}
-
-QString TQUELMAMainForm::FindDataFile(const QString& Name) const {
-  return QFile::decodeName(::FindDataFile(QFile::encodeName(Name).toStdString(),
-                                          QFile::encodeName(AppFolder).toStdString())
-                               .c_str());
 }
