@@ -1,7 +1,5 @@
 #include "app/desktopicons/DesktopIconsHost.h"
 
-#include "app/settings/MessageBoxes.h"
-
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -34,10 +32,12 @@ TDesktopIcons ReadCurrentDesktopIcons() {
   return ReadDesktopIcons(CurrentDesktopPlace(), DefaultIconPositionSources());
 }
 
-TDesktopIconsHost::TDesktopIconsHost(QCheckBox* WFrontBox, QCheckBox* LStyleBox, QCheckBox* LArtBox,
-                                     std::function<void(const QString&)> LoadStateFile)
+TDesktopIconsHost::TDesktopIconsHost(
+    QCheckBox* WFrontBox, QCheckBox* LStyleBox, QCheckBox* LArtBox,
+    std::function<void(const QString&)> LoadStateFile,
+    std::function<void(const QString& Text, const QString& Detail)> ShowNote)
     : FWFrontBox(WFrontBox), FLStyleBox(LStyleBox), FLArtBox(LArtBox),
-      FLoadStateFile(std::move(LoadStateFile)) {}
+      FLoadStateFile(std::move(LoadStateFile)), FShowNote(std::move(ShowNote)) {}
 
 TDesktopIcons TDesktopIconsHost::GetDesktopIcons() {
   return ReadIcons ? ReadIcons() : TDesktopIcons{};
@@ -59,13 +59,10 @@ void TDesktopIconsHost::SetLoadArt(bool Checked) {
 }
 
 void TDesktopIconsHost::NoIconsFound() {
-  TUserMessage M;
-  M.Caption = QStringLiteral("QUELMA");
-  M.Text = QStringLiteral("No desktop icons were found: nothing was set on fire.");
-  M.Detail =
-      QStringLiteral("The desktop shows no icons, or keeps their places where QUELMA cannot read "
-                     "them. The art and \"Keep in front\" are as they were.");
-  ShowUserMessage(M);
+  if (FShowNote)
+    FShowNote(QStringLiteral("No desktop icons were found: nothing was set on fire."),
+              QStringLiteral("The desktop shows no icons, or keeps their places where QUELMA "
+                             "cannot read them. The art and \"Keep in front\" are as they were."));
 }
 
 void TDesktopIconsHost::LoadStateFile(const std::string& FileName) {

@@ -22,9 +22,11 @@ TDesktopIcons ReadCurrentDesktopIcons();
 class TDesktopIconsHost : public IDesktopIconsHost {
 public:
   // LoadStateFile: the settings window's own state-file reading (the one
-  // "Load" uses, which reports its errors itself).
+  // "Load" uses, which reports its errors itself). ShowNote: how the
+  // settings window tells the user something (a text and a detail below it).
   TDesktopIconsHost(QCheckBox* WFrontBox, QCheckBox* LStyleBox, QCheckBox* LArtBox,
-                    std::function<void(const QString& FileName)> LoadStateFile);
+                    std::function<void(const QString& FileName)> LoadStateFile,
+                    std::function<void(const QString& Text, const QString& Detail)> ShowNote);
 
   // Where the icons come from; default: ReadCurrentDesktopIcons. Tests
   // replace it.
@@ -42,6 +44,7 @@ private:
   QCheckBox* FLStyleBox;
   QCheckBox* FLArtBox;
   std::function<void(const QString&)> FLoadStateFile;
+  std::function<void(const QString&, const QString&)> FShowNote;
 };
 
 } // namespace quelma

@@ -32,14 +32,14 @@
 #include "app/desktopicons/DesktopIconsHost.h"
 #include "app/settings/FilesTab.h"
 #include "app/settings/HelpAbout.h"
-#include "app/settings/HotKeyEdit.h"
+#include "app/settings/HotKeysGroup.h"
 #include "app/settings/MessageBoxes.h"
-#include "app/settings/SettingsComponents.h"
 #include "app/settings/StyleTabs.h"
-#include "app/shell/HotKeys.h"
+#include "app/shell/Preferences.h"
 #include "app/shell/Screens.h"
 #include "app/shell/StartupPlatform.h"
 #include "app/shell/TickStats.h"
+#include "app/shell/Tray.h"
 #include "display/FlameWindow.h"
 #include "engine/DesktopIconFire.h"
 #include "engine/FlameEngine.h"
@@ -71,6 +71,9 @@ TQUELMAMainForm::TQUELMAMainForm(TFlameController* Given)
       FOwnController(Given ? nullptr : std::make_unique<TFlameController>()),
       Controller(Given ? *Given : *FOwnController), AnimTimer(Controller.AnimTimer) {
   setWindowTitle(QStringLiteral("QUELMA"));
+  setWindowIcon(QuelmaIcon());
+  // The group of the window's placement among the preferences.
+  setObjectName(QString::fromLatin1(MainFormPlacementName));
   // Designed in pixels of a 96 DPI screen; a desktop scaled up gets it as
   // much larger (the flame and the art stay in screen pixels).
   const QScreen* Screen = QGuiApplication::primaryScreen();
@@ -113,7 +116,8 @@ TQUELMAMainForm::TQUELMAMainForm(TFlameController* Given)
   // The first focus on the tabs: a Space right after the start must not
   // press "Start over".
   SheetSelect->tabBar()->setFocus();
-  Components = new TSettingsComponents(*this);
+  BuildStyleSheets();
+  BuildFilesSheet();
 
   // Key preview: Escape acts whichever control has the focus.
   auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -153,6 +157,21 @@ void TQUELMAMainForm::FollowController() {
   ShowRequests(Controller.Requests());
 }
 
+void TQUELMAMainForm::ShowCompositingNote(const QString& Warning) {
+  // The tab has room for the gist; the whole note is its tooltip (and went
+  // to standard error once).
+  const QString Short =
+      Warning.isEmpty()
+          ? QString()
+          : QStringLiteral("No compositing manager is running: the flame shows without "
+                           "transparency. Start one (for example xcompmgr or picom).");
+  if (CompositingLabel->text() != Short) {
+    CompositingLabel->setText(Short);
+    CompositingLabel->setToolTip(Warning);
+  }
+  CompositingLabel->setVisible(!Warning.isEmpty());
+}
+
 void TQUELMAMainForm::ShowRequests(const TUserRequests& Asked) {
   const std::pair<QCheckBox*, bool> Boxes[] = {{DrawingBox, Asked.Drawing},
                                                {DisplayBox, Asked.Visible},
@@ -169,9 +188,9 @@ void TQUELMAMainForm::ShowRequests(const TUserRequests& Asked) {
 
 TQUELMAMainForm::~TQUELMAMainForm() {
   // FormDestroy: the preferences of a window that was created, then the hot keys.
-  if (Components && Engine()) {
-    Components->LoadSavePrefs(true);
-    Components->UnregisterHotKeys();
+  if (Engine()) {
+    LoadSavePrefs(true);
+    HotKeys->UnregisterHotKeys();
   }
   // The controller may outlive the window: it reports to it no more.
   QObject::disconnect(&Controller, nullptr, this, nullptr);
@@ -212,6 +231,41 @@ void TQUELMAMainForm::BuildHelpSheet() {
   HelpMemo = Help.HelpMemo;
   ManualView = Help.ManualView;
   QObject::connect(Help.HelpLink, &QLabel::linkActivated, this, [this] { OpenManualInBrowser(); });
+  // "Debug mode" shows its snapshot in place of the quick help.
+  Readout.Engine = [this] { return Engine(); };
+  Readout.LayeredBounds = [this] { return PartWindow() ? PartWindow()->FLayeredBounds : TRect{}; };
+  Readout.ClearFading = [this] { ClearFadingBtnClick(); };
+  Readout.HelpMemo = HelpMemo;
+  Readout.Window = this;
+}
+
+void TQUELMAMainForm::BuildStyleSheets() {
+  StyleTabs = new TStyleTabs(FStyle, EmittersSheet, FadingSheet, AnimationSheet, this);
+  StyleTabs->Engine = [this] { return Engine(); };
+  StyleTabs->OnTimerInterval = [this](int Interval) { AnimTimer.SetInterval(Interval); };
+  StyleTabs->AttachSystemBoxes(AddBox, DebugBox);
+  StyleTabs->OnDebugBoxClick = [this] { Readout.DebugBoxClick(DebugBox->isChecked()); };
+  // A style change may take emitters with it (a lower Max count, a strong
+  // push): it can be undone like any change of the art.
+  StyleTabs->StyleChanges = [this] { Controller.RecordArt(TArtChange::Style); };
+}
+
+void TQUELMAMainForm::BuildFilesSheet() {
+  FilesTab = new TFilesTab(FilesSheet, FStyle, this);
+  FilesTab->Engine = [this] { return Engine(); };
+  FilesTab->SuspendDisplay = [this] { SuspendDisplay(); };
+  FilesTab->ResumeDisplay = [this] { ResumeDisplay(); };
+  FilesTab->LoadSaveState = [this](const QString& File, bool Save) { LoadSaveState(File, Save); };
+  FilesTab->OnStyleChanged = [this] { StyleTabs->StyleToControls(); };
+  FilesTab->ImportBegins = [this] { Controller.BeginArtChange(TArtChange::Import); };
+  FilesTab->ImportEnds = [this](bool Imported) { Controller.EndArtChange(Imported); };
+  QObject::connect(FilesTab->UndoBtn, &QPushButton::clicked, this, [this] { Controller.Undo(); });
+  QObject::connect(FilesTab->RedoBtn, &QPushButton::clicked, this, [this] { Controller.Redo(); });
+  QObject::connect(&Controller, &TFlameController::HistoryChanged, this,
+                   [this](bool CanUndo, bool CanRedo) {
+                     FilesTab->UndoBtn->setEnabled(CanUndo);
+                     FilesTab->RedoBtn->setEnabled(CanRedo);
+                   });
 }
 
 void TQUELMAMainForm::OpenHelp() {
@@ -250,10 +304,9 @@ void TQUELMAMainForm::BuildAboutSheet() {
   QObject::connect(DeskIconsBtn, &QPushButton::clicked, this, [this] {
     if (!Engine())
       return;
-    TFilesTab* Files = Components ? Components->FilesTab : nullptr;
-    TDesktopIconsHost Host(WFrontBox, Files ? Files->LStyleBox : nullptr,
-                           Files ? Files->LArtBox : nullptr,
-                           [this](const QString& F) { LoadSaveState(F, false); });
+    TDesktopIconsHost Host(
+        WFrontBox, FilesTab->LStyleBox, FilesTab->LArtBox,
+        [this](const QString& F) { LoadSaveState(F, false); }, ShowNote);
     // Missing everywhere: the error names the user's folder, where one may go.
     const QString Name = QString::fromUtf8(AlternateFireFileName);
     QString Style = FindDataFile(Name);
@@ -263,6 +316,17 @@ void TQUELMAMainForm::BuildAboutSheet() {
     quelma::DeskIconsBtnClick(*Engine(), Host, QFile::encodeName(Style).toStdString());
     Controller.EndArtChange(true);
   });
+}
+
+QString TQUELMAMainForm::DataFolder() const {
+  const std::string Folder = ShippedDataFolder(QFile::encodeName(AppFolder).toStdString());
+  return Folder.empty() ? QString() : QFile::decodeName(Folder.c_str()) + QLatin1Char('/');
+}
+
+QString TQUELMAMainForm::FindDataFile(const QString& Name) const {
+  return QFile::decodeName(quelma::FindDataFile(QFile::encodeName(Name).toStdString(),
+                                                QFile::encodeName(AppFolder).toStdString())
+                               .c_str());
 }
 
 // ---- Top row ------------------------------------------------------------------
@@ -396,24 +460,20 @@ void TQUELMAMainForm::ApplyStyle() {
   if (!Engine())
     return;
   // The style tabs read their controls into FStyle and set the timer.
-  if (Components)
-    Components->StyleTabs->ApplyStyle();
-  else
-    AnimTimer.SetInterval(quelma::ApplyStyle(*Engine(), FStyle));
+  StyleTabs->ApplyStyle();
 }
 
 void TQUELMAMainForm::StyleToControls() {
   // Sliders silently, then the boxes, whose handlers run as for a click.
-  if (Components)
-    Components->StyleTabs->StyleToControls();
+  StyleTabs->StyleToControls();
 }
 
 bool TQUELMAMainForm::LoadSaveState(const QString& FileName, bool Save, TFileFailure* Failure) {
   if (!Engine())
     return false;
   TStateFileOptions Options;
-  if (Components)
-    Components->PrepareStateFile(Options); // "Load style", "Load art"
+  Options.LoadStyle = FilesTab->LStyleBox->isChecked();
+  Options.LoadArt = FilesTab->LArtBox->isChecked();
   // The hourglass only for a name the operation will use.
   std::optional<TWaitCursor> Wait;
   if (HasStateFileExtension(QFile::encodeName(FileName).toStdString()))

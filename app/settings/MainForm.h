@@ -11,22 +11,25 @@
 #include <memory>
 
 #include "app/controller/FlameController.h"
+#include "app/settings/DebugReadout.h"
 #include "engine/state/StyleMapping.h"
 
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSettings;
 class QTabWidget;
 class QTextBrowser;
 class QTimer;
-class QVBoxLayout;
 
 namespace quelma {
 
+class TFilesTab;
+class THotKeysGroup;
 class TPartForm;
 class TPartWindow;
-class TSettingsComponents;
+class TStyleTabs;
 
 // What the command line asks for.
 struct TCommandLine {
@@ -82,17 +85,17 @@ public:
   QWidget* ArtSheet; // exists, never shown
 
   // ---- System tab ----------------------------------------------------------------
-  QCheckBox* DrawingBox;          // "Enable drawing"
-  QCheckBox* DisplayBox;          // "Visible"
-  QCheckBox* WOEVisibleBox;       // "Visible only when editor visible"
-  QCheckBox* WFrontBox;           // "Keep in front"
-  QCheckBox* WSolidBox;           // "Solid (no click-through)"
-  QCheckBox* AddBox;              // "Additive (only works with some graphic cards)"
-  QCheckBox* DebugBox;            // "Debug mode"
-  QCheckBox* AutostartBox;        // "Start with the desktop": the autostart entry
-  QCheckBox* PauseFullScreenBox;  // "Pause while a full-screen window is active"
-  QVBoxLayout* SystemRightColumn; // the hot keys go at its top
-  QLabel* CompositingLabel;       // says when per-pixel alpha cannot be seen
+  QCheckBox* DrawingBox;         // "Enable drawing"
+  QCheckBox* DisplayBox;         // "Visible"
+  QCheckBox* WOEVisibleBox;      // "Visible only when editor visible"
+  QCheckBox* WFrontBox;          // "Keep in front"
+  QCheckBox* WSolidBox;          // "Solid (no click-through)"
+  QCheckBox* AddBox;             // "Additive (only works with some graphic cards)"
+  QCheckBox* DebugBox;           // "Debug mode"
+  QCheckBox* AutostartBox;       // "Start with the desktop": the autostart entry
+  QCheckBox* PauseFullScreenBox; // "Pause while a full-screen window is active"
+  THotKeysGroup* HotKeys;        // "Global hot keys", at the top of the right column
+  QLabel* CompositingLabel;      // says when per-pixel alpha cannot be seen
   // The note of CompositingLabel; "" hides it.
   void ShowCompositingNote(const QString& Warning);
 
@@ -153,9 +156,17 @@ public:
   // the file was read or written.
   bool LoadSaveState(const QString& FileName, bool Save, TFileFailure* Failure = nullptr);
 
-  // The style tabs, the "Files" tab, the hot keys, the tray icon, the
-  // preferences and the debug readout (SettingsComponents.h).
-  TSettingsComponents* Components = nullptr;
+  // The "Emitters", "Fading" and "Animation" tabs with the style boxes of
+  // "System"; the "Files" tab; "Debug mode"'s readout.
+  TStyleTabs* StyleTabs;
+  TFilesTab* FilesTab;
+  TDebugReadout Readout;
+
+  // ---- Preferences -----------------------------------------------------------------------
+  // Placement, hot keys and the five System boxes (Preferences.h): read
+  // into the controls (the boxes' handlers run as for a click) or written
+  // from them. Store: nullptr for the user's store.
+  void LoadSavePrefs(bool Save, QSettings* Store = nullptr);
 
   // ---- Frame cycle -------------------------------------------------------------------------
   TQuickTimer& AnimTimer; // the controller's
@@ -206,6 +217,8 @@ protected:
 private:
   void BuildTopRow();
   void BuildSystemSheet();
+  void BuildStyleSheets();
+  void BuildFilesSheet();
   void BuildHelpSheet();
   void BuildAboutSheet();
   void FollowController();

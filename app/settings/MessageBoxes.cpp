@@ -61,6 +61,14 @@ void ShowDebugMessage(const QString& Text) {
   ShowUserMessage(M);
 }
 
+void ShowNote(const QString& Text, const QString& Detail) {
+  TUserMessage M;
+  M.Caption = QStringLiteral("QUELMA");
+  M.Text = Text;
+  M.Detail = Detail;
+  ShowUserMessage(M);
+}
+
 void ShowFileError(const QString& Text, const QString& FileName, const QString& Reason) {
   TUserMessage M;
   M.Text = Text;

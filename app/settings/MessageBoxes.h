@@ -21,6 +21,10 @@ void ShowUserMessage(const TUserMessage& Message);
 // A debug readout: caption "Debug", information icon.
 void ShowDebugMessage(const QString& Text);
 
+// A note to the user: caption "QUELMA", information icon, Detail below the
+// text ("" for none).
+void ShowNote(const QString& Text, const QString& Detail);
+
 // A file that could not be read or written: caption "Debug", warning icon,
 // the file's name and the reason as detail.
 void ShowFileError(const QString& Text, const QString& FileName, const QString& Reason);

@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "app/settings/HotKeysGroup.h"
 #include "app/settings/MainForm.h"
 #include "app/shell/Autostart.h"
 #include "display/DesktopWindowing.h"
@@ -19,8 +20,8 @@ void TQUELMAMainForm::BuildSystemSheet() {
   Page->addLayout(Columns, 1);
   auto* Left = new QVBoxLayout;
   Columns->addLayout(Left, 1);
-  SystemRightColumn = new QVBoxLayout;
-  Columns->addLayout(SystemRightColumn, 1);
+  auto* Right = new QVBoxLayout;
+  Columns->addLayout(Right, 1);
 
   DrawingBox = new QCheckBox(QStringLiteral("Enable drawing"), SystemSheet);
   QFont Bold = DrawingBox->font();
@@ -39,10 +40,16 @@ void TQUELMAMainForm::BuildSystemSheet() {
   for (QCheckBox* B : {DrawingBox, DisplayBox, WOEVisibleBox, WFrontBox, WSolidBox, AddBox,
                        DebugBox, AutostartBox})
     Left->addWidget(B);
-  // The left column is full: under the hot keys, which TSettingsComponents
-  // puts at the top of the right one.
-  SystemRightColumn->addWidget(PauseFullScreenBox);
-  SystemRightColumn->addStretch(1);
+  // The left column is full: under the hot keys, at the top of the right one.
+  Right->addWidget(PauseFullScreenBox);
+  Right->addStretch(1);
+  // Named for the preferences and the tooltips.
+  DrawingBox->setObjectName(QStringLiteral("DrawingBox"));
+  DisplayBox->setObjectName(QStringLiteral("DisplayBox"));
+  WOEVisibleBox->setObjectName(QStringLiteral("WOEVisibleBox"));
+  WFrontBox->setObjectName(QStringLiteral("WFrontBox"));
+  WSolidBox->setObjectName(QStringLiteral("WSolidBox"));
+  PauseFullScreenBox->setObjectName(QStringLiteral("PauseFullScreenBox"));
   AddBox->setObjectName(QStringLiteral("AddBox"));
   DebugBox->setObjectName(QStringLiteral("DebugBox"));
   AutostartBox->setObjectName(QStringLiteral("AutostartBox"));
@@ -72,6 +79,14 @@ void TQUELMAMainForm::BuildSystemSheet() {
   QObject::connect(PauseFullScreenBox, &QCheckBox::toggled, this,
                    [this](bool On) { Controller.SetPauseFullScreen(On); });
   QObject::connect(AutostartBox, &QCheckBox::toggled, this, [this] { AutostartBoxClick(); });
+
+  // After the boxes, so that Tab reaches the edits last.
+  HotKeys = new THotKeysGroup(SystemSheet);
+  Right->insertWidget(0, HotKeys);
+  // An open drawing window names the drawing hot key.
+  HotKeys->OnDrawingKeyText = [this](const QString& Text) {
+    Controller.SetDrawingHotKeyText(Text);
+  };
 }
 
 void TQUELMAMainForm::AutostartBoxClick() {

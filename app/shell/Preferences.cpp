@@ -1,12 +1,10 @@
 #include "app/shell/Preferences.h"
 
-#include <QCheckBox>
 #include <QSettings>
 #include <QWidget>
 
 #include <climits>
 
-#include "app/settings/HotKeyEdit.h"
 #include "app/shell/TellOnce.h"
 
 namespace quelma {
@@ -125,23 +123,21 @@ void SaveFormPlacement(QWidget& Window, QSettings& Key, unsigned Components) {
   }
 }
 
-void LoadControlStates(const std::vector<QCheckBox*>& Boxes, QSettings& Key) {
-  for (QCheckBox* B : Boxes) {
-    if (!B || !Key.contains(B->objectName()))
+void LoadControlStates(std::vector<TControlState>& States, QSettings& Key) {
+  for (TControlState& S : States) {
+    if (!Key.contains(S.Name))
       continue;
     // Only 1 sets a box; text that is no number leaves it as it is.
-    const int V = ReadPrefInt(Key, B->objectName(), B->isChecked() ? 1 : 0);
-    B->setChecked(V == 1);
+    S.Checked = ReadPrefInt(Key, S.Name, S.Checked ? 1 : 0) == 1;
   }
 }
 
-void SaveControlStates(const std::vector<QCheckBox*>& Boxes, QSettings& Key) {
-  for (QCheckBox* B : Boxes)
-    if (B)
-      WritePrefInt(Key, B->objectName(), B->isChecked() ? 1 : 0);
+void SaveControlStates(const std::vector<TControlState>& States, QSettings& Key) {
+  for (const TControlState& S : States)
+    WritePrefInt(Key, S.Name, S.Checked ? 1 : 0);
 }
 
-void LoadSavePrefs(const TPrefsTargets& Targets, bool Save, QSettings* Store) {
+void LoadSavePrefs(TPrefs& Prefs, bool Save, QSettings* Store) {
   std::unique_ptr<QSettings> Own;
   if (!Store) {
     Own = OpenPrefs();
@@ -153,30 +149,27 @@ void LoadSavePrefs(const TPrefsTargets& Targets, bool Save, QSettings* Store) {
     // the values written at the end of the run.
     if (!Save && Key.status() != QSettings::NoError)
       throw EPrefsError("store unreadable");
-    if (Targets.Window) {
+    if (Prefs.Window) {
       if (Save)
-        SaveFormPlacement(*Targets.Window, Key, fpLeftTop);
+        SaveFormPlacement(*Prefs.Window, Key, fpLeftTop);
       else
-        LoadFormPlacement(*Targets.Window, Key);
+        LoadFormPlacement(*Prefs.Window, Key);
     }
-    for (size_t i = 0; i < Targets.HotKeys.size(); ++i) {
-      THotKeyEdit* E = Targets.HotKeys[i];
-      if (!E)
-        continue;
-      const QString Name = QString::fromLatin1(Targets.HotKeyNames[i]);
+    for (size_t i = 0; i < Prefs.HotKeys.size(); ++i) {
+      const QString Name = QString::fromLatin1(Prefs.HotKeyNames[i]);
       if (Save) {
-        WritePrefInt(Key, Name, E->HotKey());
+        WritePrefInt(Key, Name, Prefs.HotKeys[i]);
       } else {
-        const int V = ReadPrefInt(Key, Name, E->HotKey());
+        const int V = ReadPrefInt(Key, Name, Prefs.HotKeys[i]);
         // Shortcuts are 16 bits; anything else was not written by us.
         if (V >= 0 && V <= 0xffff)
-          E->SetHotKey(V);
+          Prefs.HotKeys[i] = V;
       }
     }
     if (Save)
-      SaveControlStates(Targets.Boxes, Key);
+      SaveControlStates(Prefs.Boxes, Key);
     else
-      LoadControlStates(Targets.Boxes, Key);
+      LoadControlStates(Prefs.Boxes, Key);
     if (Save) {
       Key.sync();
       // The earlier file stays whole (QSettings replaces it in one step);

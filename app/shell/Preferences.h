@@ -11,13 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
-class QCheckBox;
 class QSettings;
 class QWidget;
 
 namespace quelma {
-
-class THotKeyEdit;
 
 // Raised inside the preference code for a store that cannot be used or a
 // value that is not a string; the public operations end silently on it.
@@ -47,25 +44,33 @@ enum TPlacementPart : unsigned { fpState = 0, fpLeftTop = 1 };
 // restored rectangle when maximised). Width and height are never written.
 void SaveFormPlacement(QWidget& Window, QSettings& Key, unsigned Components);
 
-// One value per box, named after the box (its object name): 1 set, 0 clear.
-// Reading applies only values that exist: 1 sets the box, any other integer
-// clears it (its click handling runs as for a click).
-void LoadControlStates(const std::vector<QCheckBox*>& Boxes, QSettings& Key);
-void SaveControlStates(const std::vector<QCheckBox*>& Boxes, QSettings& Key);
+// One value per check box, named after the box (its object name): 1 set, 0
+// clear. Reading changes only values that exist: 1 sets the box, any other
+// integer clears it, text that is no number leaves it as it is.
+struct TControlState {
+  QString Name;
+  bool Checked = false;
+};
+void LoadControlStates(std::vector<TControlState>& States, QSettings& Key);
+void SaveControlStates(const std::vector<TControlState>& States, QSettings& Key);
 
-// What LoadSavePrefs reads and writes.
-struct TPrefsTargets {
-  QWidget* Window = nullptr;             // the settings window
-  std::array<THotKeyEdit*, 3> HotKeys{}; // drawing, display, settings
+// What LoadSavePrefs reads and writes: the settings window's placement, and
+// the values its controls hold, which the window copies to and from them.
+struct TPrefs {
+  QWidget* Window = nullptr; // the settings window
+  // The shortcuts of the global hot keys (HotKeys.h): drawing, display, settings.
+  std::array<int, 3> HotKeys{};
   std::array<const char*, 3> HotKeyNames{"DrawingHotKey", "DisplayHotKey", "EditorHotKey"};
   // WOEVisibleBox, WFrontBox, WSolidBox, AddBox, PauseFullScreenBox
-  std::vector<QCheckBox*> Boxes;
+  std::vector<TControlState> Boxes;
 };
 
 // Reads (Save false) or writes everything, in the order placement, hot keys,
-// check boxes; ends silently at the first failure. Key: the store to use,
-// nullptr for OpenPrefs(). A store that cannot be read is left as it is and
-// gives the defaults.
-void LoadSavePrefs(const TPrefsTargets& Targets, bool Save, QSettings* Key = nullptr);
+// check boxes; ends silently at the first failure, keeping what was read
+// before. Reading changes only values that were stored; a hot key outside
+// the 16 bits of a shortcut is not taken. Key: the store to use, nullptr for
+// OpenPrefs(). A store that cannot be read is left as it is and gives the
+// values as they were.
+void LoadSavePrefs(TPrefs& Prefs, bool Save, QSettings* Key = nullptr);
 
 } // namespace quelma

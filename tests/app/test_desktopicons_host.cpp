@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdlib>
@@ -55,7 +56,10 @@ protected:
   TStyleSettings settings;
   QCheckBox front, style, art;
   std::string log;
-  TDesktopIconsHost host{&front, &style, &art, [this](const QString& f) { Load(f); }};
+  QStringList notes; // what the host told the user: text, then detail
+  TDesktopIconsHost host{
+      &front, &style, &art, [this](const QString& f) { Load(f); },
+      [this](const QString& text, const QString& detail) { notes << text << detail; }};
   const std::string styleFile = std::string(QUELMA_SOURCE_DIR) + "/Data/Alternate fire.quelma";
 };
 
@@ -71,6 +75,19 @@ TEST_F(DesktopIconsHostTest, ClickRunsTheBoxHandlersLoadsAndPlaces) {
   EXPECT_FLOAT_EQ(form.Emitter(0)->X, 124 - form.OriginX);
   EXPECT_FLOAT_EQ(form.Emitter(0)->Y, 205 - form.OriginY);
   EXPECT_EQ(settings.Thickness, 6);
+}
+
+TEST_F(DesktopIconsHostTest, NoIconsSayWhyAndLeaveTheBoxesAndTheArt) {
+  form.AddEmitter(nullptr, 256, 5, 6);
+  log.clear();
+  host.ReadIcons = [] { return TDesktopIcons{}; };
+  EXPECT_FALSE(DeskIconsBtnClick(form, host, styleFile));
+  ASSERT_EQ(notes.size(), 2);
+  EXPECT_EQ(notes[0], QStringLiteral("No desktop icons were found: nothing was set on fire."));
+  EXPECT_TRUE(notes[1].contains(QStringLiteral("\"Keep in front\" are as they were")));
+  EXPECT_EQ(log, "");
+  EXPECT_TRUE(front.isChecked());
+  EXPECT_EQ(form.FEmitters.Count, 1);
 }
 
 TEST_F(DesktopIconsHostTest, FixtureHomeGivesTheGridOfTheDesktopFolder) {

@@ -29,7 +29,6 @@
 #include "app/settings/HotKeyEdit.h"
 #include "app/settings/MainForm.h"
 #include "app/settings/MessageBoxes.h"
-#include "app/settings/SettingsComponents.h"
 #include "app/settings/StyleTabs.h"
 #include "app/shell/FloatingPoint.h"
 #include "controls/NumBar.h"
@@ -322,32 +321,32 @@ TEST_F(MainForm, EveryControlSaysWhatItDoes) {
   }
   EXPECT_EQ(Silent.join(' ').toStdString(), "");
   // The sliders name their range.
-  EXPECT_TRUE(Form.Components->StyleTabs->MaxCountSel->toolTip().contains("10 to 20000"));
+  EXPECT_TRUE(Form.StyleTabs->MaxCountSel->toolTip().contains("10 to 20000"));
 }
 
 TEST_F(MainForm, ChangesOfTheArtAreUndoneAndRedone) {
   TPartForm& E = *Form.Engine();
-  EXPECT_FALSE(Form.Components->FilesTab->UndoBtn->isEnabled()); // a new start has no step
+  EXPECT_FALSE(Form.FilesTab->UndoBtn->isEnabled()); // a new start has no step
   for (int i = 0; i < 30; ++i)
     E.AddEmitter(nullptr, 256, float(i), 0);
   Form.StartOverBtn->click();
   EXPECT_EQ(E.FEmitters.Count, 0);
-  EXPECT_TRUE(Form.Components->FilesTab->UndoBtn->isEnabled());
-  Form.Components->FilesTab->UndoBtn->click();
+  EXPECT_TRUE(Form.FilesTab->UndoBtn->isEnabled());
+  Form.FilesTab->UndoBtn->click();
   EXPECT_EQ(E.FEmitters.Count, 30);
   EXPECT_EQ(E.Emitter(29)->X, 29.0f);
-  EXPECT_TRUE(Form.Components->FilesTab->RedoBtn->isEnabled());
-  Form.Components->FilesTab->RedoBtn->click();
+  EXPECT_TRUE(Form.FilesTab->RedoBtn->isEnabled());
+  Form.FilesTab->RedoBtn->click();
   EXPECT_EQ(E.FEmitters.Count, 0);
   Form.Controller.Undo();
 
   // A lower Max count takes emitters; undone, they and the slider come back.
-  Form.Components->StyleTabs->MoveSlider(QStringLiteral("MaxCountSel"), 10);
+  Form.StyleTabs->MoveSlider(QStringLiteral("MaxCountSel"), 10);
   EXPECT_EQ(E.FEmitters.Count, 10);
   EXPECT_TRUE(Form.Controller.Undo());
   EXPECT_EQ(E.FEmitters.Count, 30);
   EXPECT_EQ(Form.FStyle.MaxCount, TStyleSettings{}.MaxCount);
-  EXPECT_EQ(Form.Components->StyleTabs->MaxCountSel->Position(), TStyleSettings{}.MaxCount);
+  EXPECT_EQ(Form.StyleTabs->MaxCountSel->Position(), TStyleSettings{}.MaxCount);
 
   // A state file read is one step, its style and art together.
   const QString File = Folder.filePath(QStringLiteral("ten.quelma"));
@@ -369,7 +368,7 @@ TEST_F(MainForm, ChangesOfTheArtAreUndoneAndRedone) {
   EXPECT_TRUE(Form.Controller.Undo());
   EXPECT_EQ(E.FEmitters.Count, 30);
   EXPECT_EQ(Form.FStyle.Thickness, TStyleSettings{}.Thickness);
-  EXPECT_EQ(Form.Components->StyleTabs->PMaxSizeSel->Position(), TStyleSettings{}.Thickness);
+  EXPECT_EQ(Form.StyleTabs->PMaxSizeSel->Position(), TStyleSettings{}.Thickness);
   // A file that is not there changes nothing and is no step.
   const std::size_t Steps = Form.Controller.History().Steps();
   EXPECT_FALSE(Form.LoadSaveState(Folder.filePath(QStringLiteral("gone.quelma")), false));
@@ -380,7 +379,7 @@ TEST_F(MainForm, ChangesOfTheArtAreUndoneAndRedone) {
   QImage Red(6, 4, QImage::Format_RGB32);
   Red.fill(Qt::red);
   ASSERT_TRUE(Red.save(Picture));
-  TFilesTab& Files = *Form.Components->FilesTab;
+  TFilesTab& Files = *Form.FilesTab;
   Files.ChooseFile = [&](TFileDialogKind) { return Picture; };
   Files.Button2->click();
   EXPECT_EQ(E.FEmitters.Count, 24);

@@ -23,9 +23,10 @@
 
 #include "app/settings/FilesTab.h"
 #include "app/settings/HotKeyEdit.h"
+#include "app/settings/HotKeysGroup.h"
 #include "app/settings/MainForm.h"
 #include "app/settings/MessageBoxes.h"
-#include "app/settings/SettingsComponents.h"
+#include "app/settings/ProgramCommands.h"
 #include "app/settings/StyleTabs.h"
 #include "app/shell/HotKeys.h"
 #include "app/shell/Tray.h"
@@ -50,7 +51,6 @@ protected:
     WritePrefs();
     Form = std::make_unique<TQUELMAMainForm>();
     Form->FormCreate(Folder.path(), {});
-    ASSERT_NE(Form->Components, nullptr);
   }
   void TearDown() override {
     Form.reset();
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(SettingsWindow, StyleControlsDriveTheEngineAndTheTimer) {
   TPartForm& E = *Form->Engine();
-  TStyleTabs& S = *Form->Components->StyleTabs;
+  TStyleTabs& S = *Form->StyleTabs;
   EXPECT_EQ(Form->AnimTimer.Interval(), 33);
   S.MoveSlider(QStringLiteral("FPSSel"), 16);
   EXPECT_EQ(Form->AnimTimer.Interval(), 62);
@@ -86,22 +86,22 @@ TEST_F(SettingsWindow, StyleControlsDriveTheEngineAndTheTimer) {
 
 TEST_F(SettingsWindow, StateFilesFollowLoadStyleAndLoadArt) {
   TPartForm& E = *Form->Engine();
-  TStyleTabs& S = *Form->Components->StyleTabs;
+  TStyleTabs& S = *Form->StyleTabs;
   E.AddEmitter(nullptr, 256, 5, 6);
   S.MoveSlider(QStringLiteral("GravitySel"), 400);
   ASSERT_TRUE(Form->LoadSaveState(File("a.quelma"), true));
   E.AddEmitter(nullptr, 256, 7, 8);
   S.MoveSlider(QStringLiteral("GravitySel"), 0);
 
-  Form->Components->FilesTab->LArtBox->setChecked(false);
+  Form->FilesTab->LArtBox->setChecked(false);
   ASSERT_TRUE(Form->LoadSaveState(File("a.quelma"), false));
   EXPECT_EQ(S.GravitySel->Position(), 400); // the style came back
   EXPECT_GT(E.FGravity, 0.0f);
   EXPECT_EQ(E.FEmitters.Count, 2); // the art stayed
 
   S.MoveSlider(QStringLiteral("GravitySel"), 0);
-  Form->Components->FilesTab->LArtBox->setChecked(true);
-  Form->Components->FilesTab->LStyleBox->setChecked(false);
+  Form->FilesTab->LArtBox->setChecked(true);
+  Form->FilesTab->LStyleBox->setChecked(false);
   ASSERT_TRUE(Form->LoadSaveState(File("a.quelma"), false));
   EXPECT_EQ(S.GravitySel->Position(), 0);
   EXPECT_EQ(E.FEmitters.Count, 1);
@@ -121,7 +121,7 @@ TEST_F(SettingsWindow, AFailedReadShowsWhatItReadOnTheSliders) {
   const float Gravity = E.FGravity;
   EXPECT_FALSE(Form->LoadSaveState(File("b.quelma"), false));
   EXPECT_EQ(Messages, QStringList{QStringLiteral("Error loading the file.")});
-  EXPECT_EQ(Form->Components->StyleTabs->GravitySel->Position(), 700);
+  EXPECT_EQ(Form->StyleTabs->GravitySel->Position(), 700);
   EXPECT_EQ(E.FGravity, Gravity);                     // applied only when a control changes
   EXPECT_EQ(QApplication::overrideCursor(), nullptr); // the hourglass is gone
 }
@@ -129,7 +129,7 @@ TEST_F(SettingsWindow, AFailedReadShowsWhatItReadOnTheSliders) {
 // Every file that fails says which file and why, with a warning icon, in the
 // "Debug" box; the "Files" tab's buttons reach it as a user's click would.
 TEST_F(SettingsWindow, FileErrorsNameTheFileAndTheReason) {
-  TFilesTab& Tab = *Form->Components->FilesTab;
+  TFilesTab& Tab = *Form->FilesTab;
   QString Chosen;
   Tab.ChooseFile = [&Chosen](TFileDialogKind) { return Chosen; };
   auto Write = [this](const char* Name, const QByteArray& Bytes) {
@@ -190,7 +190,7 @@ TEST_F(SettingsWindow, FileErrorsNameTheFileAndTheReason) {
 // "Save" writes a file whatever name the dialog gave: the extension is added
 // when missing, and the file then loads back.
 TEST_F(SettingsWindow, SavingWithoutTheExtensionWritesAFileThatLoadsBack) {
-  TFilesTab& Tab = *Form->Components->FilesTab;
+  TFilesTab& Tab = *Form->FilesTab;
   QString Chosen;
   Tab.ChooseFile = [&Chosen](TFileDialogKind) { return Chosen; };
   TPartForm& E = *Form->Engine();
@@ -217,13 +217,18 @@ TEST_F(SettingsWindow, SavingWithoutTheExtensionWritesAFileThatLoadsBack) {
 }
 
 TEST_F(SettingsWindow, HotKeysTrayAndHandOverReachTheirActions) {
-  TSettingsComponents& P = *Form->Components;
+  TProgramCommands P(*Form);
   Form->show();
   P.HotKeyPressed(0);
   EXPECT_TRUE(Form->DrawingBox->isChecked());
   P.HotKeyPressed(0);
   EXPECT_FALSE(Form->DrawingBox->isChecked());
   P.HotKeyPressed(1);
+  EXPECT_FALSE(Form->DisplayBox->isChecked());
+  // A registered key's press, as the platform reports it, reaches the same action.
+  Form->HotKeys->Keys->OnHotKey(1);
+  EXPECT_TRUE(Form->DisplayBox->isChecked());
+  Form->HotKeys->Keys->OnHotKey(1);
   EXPECT_FALSE(Form->DisplayBox->isChecked());
   P.HotKeyPressed(2);
   EXPECT_FALSE(Form->isVisible());
@@ -270,7 +275,7 @@ TEST_F(SettingsWindow, HotKeysTrayAndHandOverReachTheirActions) {
 }
 
 TEST_F(SettingsWindow, RemoteCommandsDoWhatTheirHotKeysAndButtonsDo) {
-  TSettingsComponents& P = *Form->Components;
+  TProgramCommands P(*Form);
   Form->show();
   struct TCase {
     TRemoteCommand Command;
@@ -315,7 +320,7 @@ TEST_F(SettingsWindow, DebugModeShowsTheSnapshotAndRestoresTheCaption) {
 }
 
 TEST_F(SettingsWindow, ThePreferencesAreWrittenWhenTheWindowEnds) {
-  Form->Components->DrawingHotKey->SetHotKey(0);
+  Form->HotKeys->DrawingHotKey->SetHotKey(0);
   Form->WSolidBox->setChecked(true);
   Form->move(100, 50);
   Form.reset();
@@ -338,11 +343,13 @@ protected:
 
 TEST_F(SettingsWindowWithPrefs, AreReadAtCreation) {
   EXPECT_EQ(Form->pos(), QPoint(100, 50));
-  EXPECT_EQ(Form->Components->DrawingHotKey->HotKey(), 0);
-  EXPECT_EQ(Form->Components->DisplayHotKey->HotKey(), 24644);
-  EXPECT_EQ(Form->Components->EditorHotKey->HotKey(), 16501);
+  EXPECT_EQ(Form->HotKeys->DrawingHotKey->HotKey(), 0);
+  EXPECT_EQ(Form->HotKeys->DisplayHotKey->HotKey(), 24644);
+  EXPECT_EQ(Form->HotKeys->EditorHotKey->HotKey(), 16501);
   EXPECT_TRUE(Form->WSolidBox->isChecked());
-  EXPECT_FALSE(Form->WFrontBox->isChecked()); // only 1 sets a box
+  EXPECT_FALSE(Form->WFrontBox->isChecked());            // only 1 sets a box
+  EXPECT_FALSE(Form->Controller.Requests().KeepInFront); // cleared as a click would
+  EXPECT_TRUE(Form->Controller.Requests().Solid);
   EXPECT_TRUE(Form->AddBox->isChecked());
   EXPECT_EQ(Form->Engine()->FStyle.Color >> 24, 0u); // additive from the start
 }
@@ -350,7 +357,7 @@ TEST_F(SettingsWindowWithPrefs, AreReadAtCreation) {
 } // namespace
 
 TEST_F(SettingsWindow, AHotKeyAnotherEditHoldsIsRefusedWithANote) {
-  TSettingsComponents& P = *Form->Components;
+  THotKeysGroup& P = *Form->HotKeys;
   auto Press = [](THotKeyEdit* Edit, int Key, Qt::KeyboardModifiers Mods) {
     QKeyEvent Override(QEvent::ShortcutOverride, Key, Mods);
     QCoreApplication::sendEvent(Edit, &Override);
@@ -384,7 +391,7 @@ TEST_F(SettingsWindow, AHotKeyAnotherEditHoldsIsRefusedWithANote) {
 // must not reach back into the half-destroyed window (the sanitizer build
 // reports the call on a destroyed object).
 TEST_F(SettingsWindow, EndsWithAHotKeyEditFocused) {
-  THotKeyEdit* Edit = Form->Components->DisplayHotKey;
+  THotKeyEdit* Edit = Form->HotKeys->DisplayHotKey;
   for (int i = 0; i < Form->SheetSelect->count(); ++i)
     if (Form->SheetSelect->widget(i)->isAncestorOf(Edit))
       Form->SheetSelect->setCurrentIndex(i);

@@ -3,7 +3,6 @@
 // used.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,7 +10,6 @@
 
 #include <memory>
 
-#include "app/settings/HotKeyEdit.h"
 #include "app/shell/HotKeys.h"
 #include "app/shell/Preferences.h"
 #include "tests/app/SettingsTestSupport.h"
@@ -38,33 +36,25 @@ public:
   return true;
 }();
 
-// The settings window's preference targets with their start-up defaults.
+// The settings window's preferences with their start-up defaults.
 struct TTargets {
+  enum THotKey { Drawing, Display, Editor };
+  enum TBox { WOEVisibleBox, WFrontBox, WSolidBox, AddBox };
   TTargets() {
     Window.setObjectName(QStringLiteral("QUELMAMainForm"));
     Window.resize(300, 200);
     Window.move(24, 700);
-    Drawing.SetHotKey(DefaultDrawingHotKey);
-    Display.SetHotKey(DefaultDisplayHotKey);
-    Editor.SetHotKey(DefaultEditorHotKey);
-    int i = 0;
-    for (QCheckBox* B : {&WOEVisibleBox, &WFrontBox, &WSolidBox, &AddBox})
-      B->setObjectName(QString::fromLatin1(Names[i++]));
-    WFrontBox.setChecked(true);
-    QObject::connect(&WFrontBox, &QCheckBox::toggled, [this] { ++FrontClicks; });
+    Prefs.Window = &Window;
+    Prefs.HotKeys = {DefaultDrawingHotKey, DefaultDisplayHotKey, DefaultEditorHotKey};
+    Prefs.Boxes = {{QStringLiteral("WOEVisibleBox"), false},
+                   {QStringLiteral("WFrontBox"), true},
+                   {QStringLiteral("WSolidBox"), false},
+                   {QStringLiteral("AddBox"), false}};
   }
-  TPrefsTargets Prefs() {
-    TPrefsTargets T;
-    T.Window = &Window;
-    T.HotKeys = {&Drawing, &Display, &Editor};
-    T.Boxes = {&WOEVisibleBox, &WFrontBox, &WSolidBox, &AddBox};
-    return T;
-  }
-  static constexpr const char* Names[] = {"WOEVisibleBox", "WFrontBox", "WSolidBox", "AddBox"};
+  int& HotKey(THotKey Which) { return Prefs.HotKeys[Which]; }
+  bool& Box(TBox Which) { return Prefs.Boxes[Which].Checked; }
   QWidget Window;
-  THotKeyEdit Drawing, Display, Editor;
-  QCheckBox WOEVisibleBox, WFrontBox, WSolidBox, AddBox;
-  int FrontClicks = 0;
+  TPrefs Prefs;
 };
 
 class PrefsTest : public SettingsAppTest {
@@ -91,14 +81,14 @@ protected:
 
 TEST_F(PrefsTest, FirstStartKeepsTheDefaultsAndWritesNothing) {
   TTargets T;
-  LoadSavePrefs(T.Prefs(), false);
-  EXPECT_EQ(T.Drawing.HotKey(), 16503);
-  EXPECT_EQ(T.Display.HotKey(), 16502);
-  EXPECT_EQ(T.Editor.HotKey(), 16501);
-  EXPECT_TRUE(T.WFrontBox.isChecked());
-  EXPECT_FALSE(T.WOEVisibleBox.isChecked());
-  EXPECT_FALSE(T.WSolidBox.isChecked());
-  EXPECT_FALSE(T.AddBox.isChecked());
+  LoadSavePrefs(T.Prefs, false);
+  EXPECT_EQ(T.HotKey(TTargets::Drawing), 16503);
+  EXPECT_EQ(T.HotKey(TTargets::Display), 16502);
+  EXPECT_EQ(T.HotKey(TTargets::Editor), 16501);
+  EXPECT_TRUE(T.Box(TTargets::WFrontBox));
+  EXPECT_FALSE(T.Box(TTargets::WOEVisibleBox));
+  EXPECT_FALSE(T.Box(TTargets::WSolidBox));
+  EXPECT_FALSE(T.Box(TTargets::AddBox));
   EXPECT_EQ(T.Window.pos(), QPoint(24, 700));
   EXPECT_FALSE(T.Window.isVisible());
   EXPECT_FALSE(QFile::exists(StoreFile()));
@@ -108,12 +98,12 @@ TEST_F(PrefsTest, ValuesSurviveARestartAsDecimalStrings) {
   {
     TTargets T;
     T.Window.move(100, 50);
-    T.Drawing.SetHotKey(scCtrl | scShift | 'D');
-    T.Display.SetHotKey(0);
-    T.Editor.SetHotKey(0x74); // F5 without modifiers
-    T.WSolidBox.setChecked(true);
-    T.WFrontBox.setChecked(false);
-    LoadSavePrefs(T.Prefs(), true);
+    T.HotKey(TTargets::Drawing) = scCtrl | scShift | 'D';
+    T.HotKey(TTargets::Display) = 0;
+    T.HotKey(TTargets::Editor) = 0x74; // F5 without modifiers
+    T.Box(TTargets::WSolidBox) = true;
+    T.Box(TTargets::WFrontBox) = false;
+    LoadSavePrefs(T.Prefs, true);
   }
   QSettings Raw(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QUELMA"));
   const QStringList Keys = Raw.allKeys();
@@ -130,16 +120,14 @@ TEST_F(PrefsTest, ValuesSurviveARestartAsDecimalStrings) {
   EXPECT_EQ(Raw.value(QStringLiteral("WFrontBox")).toString(), QStringLiteral("0"));
 
   TTargets Next;
-  LoadSavePrefs(Next.Prefs(), false);
+  LoadSavePrefs(Next.Prefs, false);
   EXPECT_EQ(Next.Window.pos(), QPoint(100, 50));
   EXPECT_TRUE(Next.Window.testAttribute(Qt::WA_Moved));
-  EXPECT_EQ(Next.Drawing.HotKey(), 0x6044);
-  EXPECT_EQ(Next.Display.HotKey(), 0); // unset after the start
-  EXPECT_EQ(Next.Display.text(), QStringLiteral("None"));
-  EXPECT_EQ(Next.Editor.HotKey(), 0x74);
-  EXPECT_TRUE(Next.WSolidBox.isChecked());
-  EXPECT_FALSE(Next.WFrontBox.isChecked());
-  EXPECT_EQ(Next.FrontClicks, 1); // cleared as a click would
+  EXPECT_EQ(Next.HotKey(TTargets::Drawing), 0x6044);
+  EXPECT_EQ(Next.HotKey(TTargets::Display), 0); // unset after the start
+  EXPECT_EQ(Next.HotKey(TTargets::Editor), 0x74);
+  EXPECT_TRUE(Next.Box(TTargets::WSolidBox));
+  EXPECT_FALSE(Next.Box(TTargets::WFrontBox));
 }
 
 TEST_F(PrefsTest, OnlyOneSetsABox) {
@@ -161,18 +149,18 @@ TEST_F(PrefsTest, OnlyOneSetsABox) {
       F.write(QByteArray("[General]\nWFrontBox=") + C.Stored + "\n");
     }
     TTargets T;
-    T.WFrontBox.setChecked(C.Start);
-    LoadSavePrefs(T.Prefs(), false);
-    EXPECT_EQ(T.WFrontBox.isChecked(), C.Expected);
+    T.Box(TTargets::WFrontBox) = C.Start;
+    LoadSavePrefs(T.Prefs, false);
+    EXPECT_EQ(T.Box(TTargets::WFrontBox), C.Expected);
   }
 }
 
 TEST_F(PrefsTest, StoredSizeAndStateApplyButAreNotWrittenBack) {
   WriteStore("[QUELMAMainForm]\nLeft=10\nTop=20\nWidth=400\nHeight=250\nState=0\n");
   TTargets T;
-  LoadSavePrefs(T.Prefs(), false);
+  LoadSavePrefs(T.Prefs, false);
   EXPECT_EQ(T.Window.geometry(), QRect(10, 20, 400, 250));
-  LoadSavePrefs(T.Prefs(), true);
+  LoadSavePrefs(T.Prefs, true);
   QSettings Raw(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QUELMA"));
   // What came from outside stays; the program writes only State, Left, Top.
   EXPECT_EQ(Raw.value(QStringLiteral("QUELMAMainForm/Width")).toString(), QStringLiteral("400"));
@@ -182,10 +170,10 @@ TEST_F(PrefsTest, AMinimisedWindowIsNeitherStoredNorRestoredMinimised) {
   // The settings window has no taskbar entry to come back from.
   WriteStore("[QUELMAMainForm]\nLeft=10\nTop=20\nState=1\n");
   TTargets T;
-  LoadSavePrefs(T.Prefs(), false);
+  LoadSavePrefs(T.Prefs, false);
   EXPECT_FALSE(T.Window.windowState() & Qt::WindowMinimized);
   T.Window.setWindowState(Qt::WindowMinimized);
-  LoadSavePrefs(T.Prefs(), true);
+  LoadSavePrefs(T.Prefs, true);
   QSettings Raw(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QUELMA"));
   EXPECT_EQ(Raw.value(QStringLiteral("QUELMAMainForm/State")).toString(), QStringLiteral("0"));
 }
@@ -194,10 +182,10 @@ TEST_F(PrefsTest, TextThatIsNoNumberGivesTheDefault) {
   WriteStore("[General]\nDrawingHotKey=F8\nDisplayHotKey=70000\nEditorHotKey=\" 117 \"\n"
              "[QUELMAMainForm]\nLeft=left\nTop=33\n");
   TTargets T;
-  LoadSavePrefs(T.Prefs(), false);
-  EXPECT_EQ(T.Drawing.HotKey(), 16503);
-  EXPECT_EQ(T.Display.HotKey(), 16502); // not a 16-bit shortcut
-  EXPECT_EQ(T.Editor.HotKey(), 117);
+  LoadSavePrefs(T.Prefs, false);
+  EXPECT_EQ(T.HotKey(TTargets::Drawing), 16503);
+  EXPECT_EQ(T.HotKey(TTargets::Display), 16502); // not a 16-bit shortcut
+  EXPECT_EQ(T.HotKey(TTargets::Editor), 117);
   EXPECT_EQ(T.Window.pos(), QPoint(24, 33));
 }
 
@@ -206,9 +194,9 @@ TEST_F(PrefsTest, AValueOfAnotherTypeEndsTheReadingSilently) {
   // after it (hot keys, boxes) is read.
   WriteStore("[General]\nDrawingHotKey=5\nWSolidBox=1\n[QUELMAMainForm]\nLeft=1, 2\n");
   TTargets T;
-  LoadSavePrefs(T.Prefs(), false);
-  EXPECT_EQ(T.Drawing.HotKey(), 16503);
-  EXPECT_FALSE(T.WSolidBox.isChecked());
+  LoadSavePrefs(T.Prefs, false);
+  EXPECT_EQ(T.HotKey(TTargets::Drawing), 16503);
+  EXPECT_FALSE(T.Box(TTargets::WSolidBox));
 }
 
 TEST_F(PrefsTest, AnUnreadableStoreGivesDefaultsAndIsKeptUntilExit) {
@@ -220,9 +208,9 @@ TEST_F(PrefsTest, AnUnreadableStoreGivesDefaultsAndIsKeptUntilExit) {
       GTEST_SKIP() << "this Qt reads the text without complaint";
   }
   TTargets T;
-  LoadSavePrefs(T.Prefs(), false);
-  EXPECT_EQ(T.Drawing.HotKey(), 16503);
-  EXPECT_TRUE(T.WFrontBox.isChecked());
+  LoadSavePrefs(T.Prefs, false);
+  EXPECT_EQ(T.HotKey(TTargets::Drawing), 16503);
+  EXPECT_TRUE(T.Box(TTargets::WFrontBox));
   EXPECT_EQ(ReadStore(), Garbage);
 }
 

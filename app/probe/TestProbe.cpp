@@ -1,4 +1,4 @@
-#include "app/shell/TestProbe.h"
+#include "app/probe/TestProbe.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,7 +18,7 @@
 
 #include <cstdlib>
 
-#include "app/settings/MainForm.h"
+#include "app/controller/FlameController.h"
 #include "controls/NumBar.h"
 #include "engine/FlameEngine.h"
 
@@ -137,6 +137,28 @@ QString TestProbeText(const std::function<TProbeFacts()>& Facts) {
   // Shown widgets that have less room than they need to be read whole.
   Line(QStringLiteral("clipped"), Clipped.join(QLatin1Char(' ')));
   return Out;
+}
+
+TProbeFacts ControllerFacts(const TFlameController& Controller) {
+  TProbeFacts Facts;
+  if (const TPartForm* E = Controller.Engine()) {
+    const TRect& D = E->DesktopRect;
+    Facts.append({QStringLiteral("emitters"), QString::number(E->FEmitters.Count)});
+    Facts.append(
+        {QStringLiteral("desktop"),
+         QStringLiteral("%1 %2 %3 %4").arg(D.Left).arg(D.Top).arg(D.Width()).arg(D.Height())});
+    Facts.append({QStringLiteral("origin"),
+                  QStringLiteral("%1 %2").arg(double(E->OriginX)).arg(double(E->OriginY))});
+  }
+  const TShownState& Shown = Controller.Shown();
+  const auto Bit = [](bool B) { return B ? QStringLiteral("1") : QStringLiteral("0"); };
+  Facts.append({QStringLiteral("ticks"), QString::number(Controller.TickCount())});
+  Facts.append({QStringLiteral("steps"), QString::number(Controller.StepCount())});
+  Facts.append({QStringLiteral("paused"), Bit(Shown.Paused)});
+  Facts.append({QStringLiteral("shown.flame"), Bit(Shown.Flame)});
+  Facts.append({QStringLiteral("shown.drawing"), Bit(Shown.Drawing)});
+  Facts.append({QStringLiteral("tray"), Bit(Controller.Conditions().TrayAvailable)});
+  return Facts;
 }
 
 void InstallTestProbe(QObject* Parent, std::function<TProbeFacts()> Facts) {

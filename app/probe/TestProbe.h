@@ -18,8 +18,15 @@ class QObject;
 
 namespace quelma {
 
+class TFlameController;
+
 // Name and value of each fact the program adds, asked afresh every time.
 using TProbeFacts = QList<QPair<QString, QString>>;
+
+// What the controller holds: the emitters, the desktop and the origin once
+// the engine exists, the frames and steps run, the pause, what is shown and
+// whether a tray holds the icon.
+TProbeFacts ControllerFacts(const TFlameController& Controller);
 
 // Starts the readout when QUELMA_TEST_PROBE is set; does nothing otherwise.
 void InstallTestProbe(QObject* Parent, std::function<TProbeFacts()> Facts);

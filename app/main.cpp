@@ -10,16 +10,15 @@
 #include <cstdlib>
 
 #include "app/controller/FlameController.h"
+#include "app/probe/TestProbe.h"
 #include "app/settings/MainForm.h"
-#include "app/settings/SettingsComponents.h"
+#include "app/settings/ProgramCommands.h"
 #include "app/shell/ProgramOptions.h"
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StartupPlatform.h"
-#include "app/shell/TestProbe.h"
 #include "display/TimerWindow.h"
 #include "display/UnseenWatch.h"
-#include "engine/FlameEngine.h"
 #include "quelma/Version.h"
 #include "timing/AnimationClock.h"
 #include "timing/Timers.h"
@@ -150,33 +149,16 @@ int main(int argc, char** argv) {
     TFlameController Controller;
     TQUELMAMainForm Form(&Controller);
     Form.FormCreate(QApplication::applicationDirPath() + QLatin1Char('/'), Arguments);
-    InstallTestProbe(&Form, [&Controller] {
-      TProbeFacts Facts;
-      if (const TPartForm* E = Controller.Engine()) {
-        const TRect& D = E->DesktopRect;
-        Facts.append({QStringLiteral("emitters"), QString::number(E->FEmitters.Count)});
-        Facts.append(
-            {QStringLiteral("desktop"),
-             QStringLiteral("%1 %2 %3 %4").arg(D.Left).arg(D.Top).arg(D.Width()).arg(D.Height())});
-        Facts.append({QStringLiteral("origin"),
-                      QStringLiteral("%1 %2").arg(double(E->OriginX)).arg(double(E->OriginY))});
-      }
-      const TShownState& Shown = Controller.Shown();
-      const auto Bit = [](bool B) { return B ? QStringLiteral("1") : QStringLiteral("0"); };
-      Facts.append({QStringLiteral("ticks"), QString::number(Controller.TickCount())});
-      Facts.append({QStringLiteral("steps"), QString::number(Controller.StepCount())});
-      Facts.append({QStringLiteral("paused"), Bit(Shown.Paused)});
-      Facts.append({QStringLiteral("shown.flame"), Bit(Shown.Flame)});
-      Facts.append({QStringLiteral("shown.drawing"), Bit(Shown.Drawing)});
-      Facts.append({QStringLiteral("tray"), Bit(Controller.Conditions().TrayAvailable)});
-      return Facts;
-    });
+    // The tray, the hot keys' presses and later starts reach the program here.
+    TProgramCommands Commands(Form);
+    Commands.ShowTray();
+    InstallTestProbe(&Form, [&Controller] { return ControllerFacts(Controller); });
     if (Instance.Server) {
-      Instance.Server->OnHandOver = [&Form](const QString& Path) {
-        return Form.Components->HandOver(Path);
+      Instance.Server->OnHandOver = [&Commands](const QString& Path) {
+        return Commands.HandOver(Path);
       };
-      Instance.Server->OnCommand = [&Form](TRemoteCommand Command) {
-        Form.Components->RemoteCommand(Command);
+      Instance.Server->OnCommand = [&Commands](TRemoteCommand Command) {
+        Commands.RemoteCommand(Command);
       };
     }
     if (!Form.StartInTray) {
