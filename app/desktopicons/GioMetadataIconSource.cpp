@@ -2,8 +2,6 @@
 
 #include <gio/gio.h>
 
-#include "KeyFile.h"
-
 std::optional<std::string> GioFileAttribute(const std::string& Path, const char* Attribute) {
   g_autoptr(GFile) file = g_file_new_for_path(Path.c_str());
   g_autoptr(GError) error = nullptr; // a missing file is no answer, not a failure
