@@ -160,14 +160,14 @@ void TInputForm::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
 }
 
-TDrawingWindow::~TDrawingWindow() {
+TDrawingWindowOwner::~TDrawingWindowOwner() {
   if (TInputForm* W = FForm.data()) {
     W->OnClose = nullptr;
     delete W;
   }
 }
 
-void TDrawingWindow::Show() {
+void TDrawingWindowOwner::Show() {
   if (FForm)
     return;
   FHost.SetDrawingBox(true);
@@ -186,7 +186,7 @@ void TDrawingWindow::Show() {
   ArrangeZOrder();
 }
 
-void TDrawingWindow::Hide() {
+void TDrawingWindowOwner::Hide() {
   if (TInputForm* W = FForm.data()) {
     W->hide();
     W->close();
@@ -195,11 +195,11 @@ void TDrawingWindow::Hide() {
   FHost.SetSettingsStayOnTop(false);
 }
 
-void TDrawingWindow::ArrangeZOrder() {
+void TDrawingWindowOwner::ArrangeZOrder() {
   RaiseInOrder(FHost);
 }
 
-void TDrawingWindow::FitToScreen() {
+void TDrawingWindowOwner::FitToScreen() {
   if (TInputForm* W = FForm.data())
     W->FitToScreen();
 }

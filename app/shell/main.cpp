@@ -12,6 +12,7 @@
 #include "AnimationClock.h"
 #include "FlameController.h"
 #include "FlameEngine.h"
+#include "GuiTickQueue.h"
 #include "MainForm.h"
 #include "ProgramOptions.h"
 #include "QuitSignals.h"
@@ -19,7 +20,6 @@
 #include "SingleInstance.h"
 #include "StartupPlatform.h"
 #include "TestProbe.h"
-#include "TimerWindow.h"
 #include "Timers.h"
 #include "UnseenWatch.h"
 #include "Version.h"
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   // say so, keeping the old file, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  InstallTimerWindow();
+  InstallGuiTickQueue();
 
   int Result = 0;
   {
@@ -185,6 +185,6 @@ int main(int argc, char** argv) {
     }
   }
   FreeAnimationClock();
-  FreeTimerWindow();
+  FreeGuiTickQueue();
   return Result;
 }

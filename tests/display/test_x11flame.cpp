@@ -22,7 +22,7 @@
 #include "AnimationClock.h"
 #include "DisplayTestSupport.h"
 #include "FlameEngine.h"
-#include "TimerWindow.h"
+#include "GuiTickQueue.h"
 #include "Timers.h"
 
 namespace {
@@ -248,7 +248,7 @@ TEST_F(X11FlameWindow, StaysClickThroughWhenKeepInFrontChangesAndItIsShownAgain)
 }
 
 TEST_F(X11FlameWindow, FadesOutAndInOnScreenWithTheRealClock) {
-  InstallTimerWindow();
+  InstallGuiTickQueue();
   constexpr int L = 600, T = 300, W = 80, H = 60;
   TPartWindow Flame;
   Flame.FDesktopRect = Desktop;
@@ -284,7 +284,7 @@ TEST_F(X11FlameWindow, FadesOutAndInOnScreenWithTheRealClock) {
   EXPECT_EQ(Flame.FHideLevel, 0.0f);
   EXPECT_EQ(Centre(), 255);
   FreeAnimationClock();
-  FreeTimerWindow();
+  FreeGuiTickQueue();
 }
 
 } // namespace
