@@ -17,7 +17,7 @@
 #include "app/shell/QuitSignals.h"
 #include "app/shell/SingleInstance.h"
 #include "app/shell/StartupPlatform.h"
-#include "display/TimerWindow.h"
+#include "display/GuiTickQueue.h"
 #include "display/UnseenWatch.h"
 #include "quelma/Version.h"
 #include "timing/AnimationClock.h"
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
   // say so, keeping the old file, not end the program.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  InstallTimerWindow();
+  InstallGuiTickQueue();
 
   int Result = 0;
   {
@@ -173,6 +173,6 @@ int main(int argc, char** argv) {
     }
   }
   FreeAnimationClock();
-  FreeTimerWindow();
+  FreeGuiTickQueue();
   return Result;
 }

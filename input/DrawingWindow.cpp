@@ -162,14 +162,14 @@ void TInputForm::changeEvent(QEvent* Event) {
   QWidget::changeEvent(Event);
 }
 
-TDrawingWindow::~TDrawingWindow() {
+TDrawingWindowOwner::~TDrawingWindowOwner() {
   if (TInputForm* W = FForm.data()) {
     W->OnClose = nullptr;
     delete W;
   }
 }
 
-void TDrawingWindow::Show() {
+void TDrawingWindowOwner::Show() {
   if (FForm)
     return;
   FHost.SetDrawingBox(true);
@@ -188,7 +188,7 @@ void TDrawingWindow::Show() {
   ArrangeZOrder();
 }
 
-void TDrawingWindow::Hide() {
+void TDrawingWindowOwner::Hide() {
   if (TInputForm* W = FForm.data()) {
     W->hide();
     W->close();
@@ -197,11 +197,11 @@ void TDrawingWindow::Hide() {
   FHost.SetSettingsStayOnTop(false);
 }
 
-void TDrawingWindow::ArrangeZOrder() {
+void TDrawingWindowOwner::ArrangeZOrder() {
   RaiseInOrder(FHost);
 }
 
-void TDrawingWindow::FitToScreen() {
+void TDrawingWindowOwner::FitToScreen() {
   if (TInputForm* W = FForm.data())
     W->FitToScreen();
 }

@@ -86,12 +86,12 @@ private:
 
 // The drawing window's owner: opens the window on demand and discards it. The
 // settings window holds one; the window exists only while drawing is on.
-class TDrawingWindow {
+class TDrawingWindowOwner {
 public:
-  TDrawingWindow(IDrawingHost& Host, TPartForm& Engine) : FHost(Host), FEngine(Engine) {}
-  ~TDrawingWindow();
-  TDrawingWindow(const TDrawingWindow&) = delete;
-  TDrawingWindow& operator=(const TDrawingWindow&) = delete;
+  TDrawingWindowOwner(IDrawingHost& Host, TPartForm& Engine) : FHost(Host), FEngine(Engine) {}
+  ~TDrawingWindowOwner();
+  TDrawingWindowOwner(const TDrawingWindowOwner&) = delete;
+  TDrawingWindowOwner& operator=(const TDrawingWindowOwner&) = delete;
 
   // The open drawing window, or nullptr (also while a closed one awaits deletion).
   TInputForm* Form() const { return FForm.data(); }

@@ -23,8 +23,8 @@ public:
 };
 
 // A thread-safe queue of ticks that the GUI thread empties itself. Used as it is by tests and
-// the core's own programs; the Qt timer window builds on it and wakes the event loop through
-// the Posted/Purged hooks.
+// the core's own programs; the Qt queue of GUI ticks (TGuiTickQueue) builds on it and wakes the
+// event loop through the Posted/Purged hooks.
 class TTimerQueue : public ITimerPoster {
 public:
   TTimerQueue() = default;

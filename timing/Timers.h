@@ -169,7 +169,7 @@ template <auto Method> void ClientMethod(void* Control) {
 // Process-wide settings and clocks (GUI thread).
 
 // The poster every timer uses from its next Start on; nullptr (the default) makes Start fail.
-// The Qt program installs its timer window at start-up.
+// The Qt program installs its queue of ticks onto the GUI thread at start-up.
 void SetTimerPoster(ITimerPoster* Poster);
 ITimerPoster* TimerPoster();
 // Stops every running timer that posts through Poster and uninstalls it if installed: call it

@@ -35,7 +35,7 @@ void TFlameController::Create(const TRect& Desktop) {
   // Frames run exactly while the flame window is visible.
   FPartWindow->OnAnimTimerEnable = [this](bool Visible) { AnimTimer.SetEnabled(Visible); };
   FEngine = std::make_unique<TPartForm>(*FPartWindow);
-  FDrawing = std::make_unique<TDrawingWindow>(*this, *FEngine);
+  FDrawing = std::make_unique<TDrawingWindowOwner>(*this, *FEngine);
   FEngine->DesktopRect = Desktop;
   FPartWindow->FDesktopRect = Desktop;
   FPartWindow->SetLayeredBounds(TRect{300, 300, 128, 128}, true);

@@ -183,7 +183,7 @@ private:
 
   std::unique_ptr<TPartWindow> FPartWindow;
   std::unique_ptr<TPartForm> FEngine;
-  std::unique_ptr<TDrawingWindow> FDrawing;
+  std::unique_ptr<TDrawingWindowOwner> FDrawing;
   std::unique_ptr<IUnseenWatch> FUnseen;
   QPointer<QWidget> FSettings;
   QString FDrawingHotKeyText;

@@ -2,8 +2,6 @@
 
 #include <gio/gio.h>
 
-#include "app/desktopicons/KeyFile.h"
-
 namespace quelma {
 
 std::optional<std::string> GioFileAttribute(const std::string& Path, const char* Attribute) {

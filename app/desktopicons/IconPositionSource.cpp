@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "app/desktopicons/GioMetadataIconSource.h"
+#include "app/desktopicons/GlibKeyFile.h"
 #include "app/desktopicons/GridIconSource.h"
-#include "app/desktopicons/KeyFile.h"
 #include "app/desktopicons/PcmanfmIconSource.h"
 #include "app/desktopicons/XfdesktopIconSource.h"
 
@@ -30,12 +33,42 @@ std::string Lower(std::string_view s) {
 
 } // namespace
 
+std::string_view Trim(std::string_view Text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!Text.empty() && blank(Text.front()))
+    Text.remove_prefix(1);
+  while (!Text.empty() && blank(Text.back()))
+    Text.remove_suffix(1);
+  return Text;
+}
+
+std::optional<int> ParseInt(std::string_view Text) {
+  Text = Trim(Text);
+  if (!Text.empty() && Text.front() == '+')
+    Text.remove_prefix(1);
+  int v = 0;
+  const auto [end, ec] = std::from_chars(Text.data(), Text.data() + Text.size(), v);
+  if (ec != std::errc() || end != Text.data() + Text.size() || Text.empty())
+    return std::nullopt;
+  return v;
+}
+
+std::string ReadTextFile(const fs::path& FileName) {
+  std::ifstream in(FileName, std::ios::binary);
+  if (!in)
+    return {};
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 fs::path DesktopDirectory(const fs::path& Home, const fs::path& ConfigHome) {
   if (const std::string d = Env("XDG_DESKTOP_DIR"); !d.empty() && fs::path(d).is_absolute())
     return d;
   // user-dirs.dirs holds shell assignments: XDG_DESKTOP_DIR="$HOME/Desktop".
-  const TKeyFile f = TKeyFile::Parse("[dirs]\n" + ReadTextFile(ConfigHome / "user-dirs.dirs"));
-  if (const std::string* v = f.Value("dirs", "XDG_DESKTOP_DIR")) {
+  const TGlibKeyFile f =
+      TGlibKeyFile::Parse("[dirs]\n" + ReadTextFile(ConfigHome / "user-dirs.dirs"));
+  if (const std::optional<std::string> v = f.Value("dirs", "XDG_DESKTOP_DIR")) {
     std::string_view p = *v;
     if (p.size() >= 2 && p.front() == '"' && p.back() == '"')
       p = p.substr(1, p.size() - 2);

@@ -69,4 +69,10 @@ TDesktopIcons ReadDesktopIcons(const TDesktopPlace& Place, const TIconPositionSo
 // True when a ':'-separated $XDG_CURRENT_DESKTOP names one of Names (any case).
 bool DesktopNamed(std::string_view CurrentDesktop, std::initializer_list<std::string_view> Names);
 
+// A whole decimal integer (optional sign, surrounding blanks allowed), else nullopt.
+std::optional<int> ParseInt(std::string_view Text);
+std::string_view Trim(std::string_view Text);
+// The file's bytes; empty when it cannot be read.
+std::string ReadTextFile(const std::filesystem::path& FileName);
+
 } // namespace quelma

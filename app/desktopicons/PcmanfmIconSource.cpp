@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/desktopicons/KeyFile.h"
+#include "app/desktopicons/GlibKeyFile.h"
 
 namespace quelma {
 
@@ -28,7 +28,8 @@ int ItemsFileMonitor(const std::string& Name) {
   return n && *n >= 0 ? *n : 0;
 }
 
-// GKeyFile group names as PCManFM writes them: \\, \n, \r escaped.
+// Group names as PCManFM writes them: \\, \n, \r escaped (GLib leaves
+// group names as they are).
 std::string UnescapeGroup(std::string_view s) {
   std::string r;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -127,18 +128,22 @@ std::optional<TDesktopIcons> TPcmanfmIconSource::Read(const TDesktopPlace& Place
     if (f.Path.parent_path() != profile)
       continue;
     TIconPoint origin{};
-    if (f.Monitor < int(Place.Monitors.size()))
-      origin = {Place.Monitors[f.Monitor].Left, Place.Monitors[f.Monitor].Top};
-    for (const TKeyFileGroup& g : TKeyFile::Load(f.Path).Groups) {
-      const std::string name = qt ? UnescapeQtGroup(g.Name) : UnescapeGroup(g.Name);
+    if (f.Monitor >= 0 && std::size_t(f.Monitor) < Place.Monitors.size()) {
+      const TScreenRect& m = Place.Monitors[std::size_t(f.Monitor)];
+      origin = {m.Left, m.Top};
+    }
+    const TGlibKeyFile items = TGlibKeyFile::Load(f.Path);
+    for (const std::string& g : items.Groups()) {
+      const std::string name = qt ? UnescapeQtGroup(g) : UnescapeGroup(g);
       std::error_code ec;
       if (name.empty() || name.find('/') != std::string::npos ||
           !fs::exists(Place.DesktopDir / name, ec))
         continue;
       std::optional<TIconPoint> p;
-      if (const std::string* pos = g.Find("pos")) {
+      if (const std::optional<std::string> pos = items.Value(g, "pos")) {
         p = ParseQtPoint(*pos);
-      } else if (const std::string* x = g.Find("x"), *y = g.Find("y"); x && y) {
+      } else if (const std::optional<std::string> x = items.Value(g, "x"), y = items.Value(g, "y");
+                 x && y) {
         const std::optional<int> px = ParseInt(*x), py = ParseInt(*y);
         if (px && py)
           p = TIconPoint{*px, *py};
@@ -150,11 +155,10 @@ std::optional<TDesktopIcons> TPcmanfmIconSource::Read(const TDesktopPlace& Place
   if (icons.Positions.empty())
     return std::nullopt;
 
-  // The settings file must outlive the value found in it.
-  const TKeyFile settings = qt ? TKeyFile::Load(profile / "settings.conf")
-                               : TKeyFile::Load(Place.ConfigHome / "libfm" / "libfm.conf");
-  const std::string* size =
-      qt ? settings.Value("Desktop", "DesktopIconSize") : settings.Value("ui", "big_icon_size");
+  const std::optional<std::string> size =
+      qt ? TGlibKeyFile::Load(profile / "settings.conf").Value("Desktop", "DesktopIconSize")
+         : TGlibKeyFile::Load(Place.ConfigHome / "libfm" / "libfm.conf")
+               .Value("ui", "big_icon_size");
   if (size)
     if (const std::optional<int> s = ParseInt(*size); s && *s > 0 && *s <= 1024)
       icons.IconSize = *s;

@@ -2,7 +2,7 @@
 
 #include <yaml.h>
 
-#include "app/desktopicons/KeyFile.h"
+#include "app/desktopicons/GlibKeyFile.h"
 
 namespace quelma {
 
@@ -211,8 +211,9 @@ std::vector<TXfdesktopCell> ParseXfdesktopYaml(std::string_view Text) {
 
 std::vector<TXfdesktopCell> ParseXfdesktopRc(std::string_view Text) {
   std::vector<TXfdesktopCell> cells;
-  for (const TKeyFileGroup& g : TKeyFile::Parse(Text).Groups) {
-    const std::string *r = g.Find("row"), *c = g.Find("col");
+  const TGlibKeyFile file = TGlibKeyFile::Parse(Text);
+  for (const std::string& g : file.Groups()) {
+    const std::optional<std::string> r = file.Value(g, "row"), c = file.Value(g, "col");
     if (!r || !c)
       continue; // the version stamp group has neither
     const std::optional<int> row = ParseInt(*r), col = ParseInt(*c);

@@ -2,12 +2,15 @@
 
 #include <QKeySequence>
 
+#include <X11/keysym.h>
+
 namespace quelma {
 
 namespace {
 
 // One row per key or run of consecutive keys: Count Qt keys from Qt map to
-// Count virtual-key codes from VK and X11 key symbols from KeySym. A code's
+// Count virtual-key codes from VK and X11 key symbols from KeySym (the runs
+// are consecutive in all three: a..z, F1..F24, KP_0..KP_9). A code's
 // first row is the one used to go back from the code to Qt and X11; later
 // rows only add further Qt keys for it (shifted symbols of a US layout, the
 // number pad's Enter).
@@ -20,73 +23,73 @@ struct TKeyRow {
 };
 
 constexpr TKeyRow KeyTable[] = {
-    {Qt::Key_A, 0x41, 26, 0x61, false},        // letters (X11: lower case)
-    {Qt::Key_0, 0x30, 10, 0x30, false},        // digits
-    {Qt::Key_F1, 0x70, 24, 0xffbe, false},     // F1..F24
-    {Qt::Key_0, 0x60, 10, 0xffb0, true},       // number pad 0..9
-    {Qt::Key_Asterisk, 0x6a, 1, 0xffaa, true}, // number pad *
-    {Qt::Key_Plus, 0x6b, 1, 0xffab, true},     // number pad +
-    {Qt::Key_Minus, 0x6d, 1, 0xffad, true},    // number pad -
-    {Qt::Key_Period, 0x6e, 1, 0xffae, true},   // number pad decimal point
-    {Qt::Key_Slash, 0x6f, 1, 0xffaf, true},    // number pad /
-    {Qt::Key_Backspace, 0x08, 1, 0xff08, false},
-    {Qt::Key_Tab, 0x09, 1, 0xff09, false},
-    {Qt::Key_Return, 0x0d, 1, 0xff0d, false},
-    {Qt::Key_Pause, 0x13, 1, 0xff13, false},
-    {Qt::Key_CapsLock, 0x14, 1, 0xffe5, false},
-    {Qt::Key_Escape, 0x1b, 1, 0xff1b, false},
-    {Qt::Key_Space, 0x20, 1, 0x20, false},
-    {Qt::Key_PageUp, 0x21, 1, 0xff55, false},
-    {Qt::Key_PageDown, 0x22, 1, 0xff56, false},
-    {Qt::Key_End, 0x23, 1, 0xff57, false},
-    {Qt::Key_Home, 0x24, 1, 0xff50, false},
-    {Qt::Key_Left, 0x25, 1, 0xff51, false},
-    {Qt::Key_Up, 0x26, 1, 0xff52, false},
-    {Qt::Key_Right, 0x27, 1, 0xff53, false},
-    {Qt::Key_Down, 0x28, 1, 0xff54, false},
-    {Qt::Key_Print, 0x2c, 1, 0xff61, false},
-    {Qt::Key_Insert, 0x2d, 1, 0xff63, false},
-    {Qt::Key_Delete, 0x2e, 1, 0xffff, false},
-    {Qt::Key_Menu, 0x5d, 1, 0xff67, false},
-    {Qt::Key_NumLock, 0x90, 1, 0xff7f, false},
-    {Qt::Key_ScrollLock, 0x91, 1, 0xff14, false},
-    {Qt::Key_Semicolon, 0xba, 1, 0x3b, false},
-    {Qt::Key_Equal, 0xbb, 1, 0x3d, false},
-    {Qt::Key_Comma, 0xbc, 1, 0x2c, false},
-    {Qt::Key_Minus, 0xbd, 1, 0x2d, false},
-    {Qt::Key_Period, 0xbe, 1, 0x2e, false},
-    {Qt::Key_Slash, 0xbf, 1, 0x2f, false},
-    {Qt::Key_QuoteLeft, 0xc0, 1, 0x60, false},
-    {Qt::Key_BracketLeft, 0xdb, 1, 0x5b, false},
-    {Qt::Key_Backslash, 0xdc, 1, 0x5c, false},
-    {Qt::Key_BracketRight, 0xdd, 1, 0x5d, false},
-    {Qt::Key_Apostrophe, 0xde, 1, 0x27, false},
+    {Qt::Key_A, 0x41, 26, XK_a, false},                // letters (X11: lower case)
+    {Qt::Key_0, 0x30, 10, XK_0, false},                // digits
+    {Qt::Key_F1, 0x70, 24, XK_F1, false},              // F1..F24
+    {Qt::Key_0, 0x60, 10, XK_KP_0, true},              // number pad 0..9
+    {Qt::Key_Asterisk, 0x6a, 1, XK_KP_Multiply, true}, // number pad *
+    {Qt::Key_Plus, 0x6b, 1, XK_KP_Add, true},          // number pad +
+    {Qt::Key_Minus, 0x6d, 1, XK_KP_Subtract, true},    // number pad -
+    {Qt::Key_Period, 0x6e, 1, XK_KP_Decimal, true},    // number pad decimal point
+    {Qt::Key_Slash, 0x6f, 1, XK_KP_Divide, true},      // number pad /
+    {Qt::Key_Backspace, 0x08, 1, XK_BackSpace, false},
+    {Qt::Key_Tab, 0x09, 1, XK_Tab, false},
+    {Qt::Key_Return, 0x0d, 1, XK_Return, false},
+    {Qt::Key_Pause, 0x13, 1, XK_Pause, false},
+    {Qt::Key_CapsLock, 0x14, 1, XK_Caps_Lock, false},
+    {Qt::Key_Escape, 0x1b, 1, XK_Escape, false},
+    {Qt::Key_Space, 0x20, 1, XK_space, false},
+    {Qt::Key_PageUp, 0x21, 1, XK_Page_Up, false},
+    {Qt::Key_PageDown, 0x22, 1, XK_Page_Down, false},
+    {Qt::Key_End, 0x23, 1, XK_End, false},
+    {Qt::Key_Home, 0x24, 1, XK_Home, false},
+    {Qt::Key_Left, 0x25, 1, XK_Left, false},
+    {Qt::Key_Up, 0x26, 1, XK_Up, false},
+    {Qt::Key_Right, 0x27, 1, XK_Right, false},
+    {Qt::Key_Down, 0x28, 1, XK_Down, false},
+    {Qt::Key_Print, 0x2c, 1, XK_Print, false},
+    {Qt::Key_Insert, 0x2d, 1, XK_Insert, false},
+    {Qt::Key_Delete, 0x2e, 1, XK_Delete, false},
+    {Qt::Key_Menu, 0x5d, 1, XK_Menu, false},
+    {Qt::Key_NumLock, 0x90, 1, XK_Num_Lock, false},
+    {Qt::Key_ScrollLock, 0x91, 1, XK_Scroll_Lock, false},
+    {Qt::Key_Semicolon, 0xba, 1, XK_semicolon, false},
+    {Qt::Key_Equal, 0xbb, 1, XK_equal, false},
+    {Qt::Key_Comma, 0xbc, 1, XK_comma, false},
+    {Qt::Key_Minus, 0xbd, 1, XK_minus, false},
+    {Qt::Key_Period, 0xbe, 1, XK_period, false},
+    {Qt::Key_Slash, 0xbf, 1, XK_slash, false},
+    {Qt::Key_QuoteLeft, 0xc0, 1, XK_grave, false},
+    {Qt::Key_BracketLeft, 0xdb, 1, XK_bracketleft, false},
+    {Qt::Key_Backslash, 0xdc, 1, XK_backslash, false},
+    {Qt::Key_BracketRight, 0xdd, 1, XK_bracketright, false},
+    {Qt::Key_Apostrophe, 0xde, 1, XK_apostrophe, false},
     // Further Qt keys for codes above: what Qt reports with Shift held.
-    {Qt::Key_Backtab, 0x09, 1, 0xff09, false},
-    {Qt::Key_Enter, 0x0d, 1, 0xff0d, false},
-    {Qt::Key_Enter, 0x0d, 1, 0xff8d, true},
-    {Qt::Key_Comma, 0x6e, 1, 0xffae, true}, // decimal comma of some layouts
-    {Qt::Key_ParenRight, 0x30, 1, 0x30, false},
-    {Qt::Key_Exclam, 0x31, 1, 0x31, false},
-    {Qt::Key_At, 0x32, 1, 0x32, false},
-    {Qt::Key_NumberSign, 0x33, 1, 0x33, false},
-    {Qt::Key_Dollar, 0x34, 1, 0x34, false},
-    {Qt::Key_Percent, 0x35, 1, 0x35, false},
-    {Qt::Key_AsciiCircum, 0x36, 1, 0x36, false},
-    {Qt::Key_Ampersand, 0x37, 1, 0x37, false},
-    {Qt::Key_Asterisk, 0x38, 1, 0x38, false},
-    {Qt::Key_ParenLeft, 0x39, 1, 0x39, false},
-    {Qt::Key_Colon, 0xba, 1, 0x3b, false},
-    {Qt::Key_Plus, 0xbb, 1, 0x3d, false},
-    {Qt::Key_Less, 0xbc, 1, 0x2c, false},
-    {Qt::Key_Underscore, 0xbd, 1, 0x2d, false},
-    {Qt::Key_Greater, 0xbe, 1, 0x2e, false},
-    {Qt::Key_Question, 0xbf, 1, 0x2f, false},
-    {Qt::Key_AsciiTilde, 0xc0, 1, 0x60, false},
-    {Qt::Key_BraceLeft, 0xdb, 1, 0x5b, false},
-    {Qt::Key_Bar, 0xdc, 1, 0x5c, false},
-    {Qt::Key_BraceRight, 0xdd, 1, 0x5d, false},
-    {Qt::Key_QuoteDbl, 0xde, 1, 0x27, false},
+    {Qt::Key_Backtab, 0x09, 1, XK_Tab, false},
+    {Qt::Key_Enter, 0x0d, 1, XK_Return, false},
+    {Qt::Key_Enter, 0x0d, 1, XK_KP_Enter, true},
+    {Qt::Key_Comma, 0x6e, 1, XK_KP_Decimal, true}, // decimal comma of some layouts
+    {Qt::Key_ParenRight, 0x30, 1, XK_0, false},
+    {Qt::Key_Exclam, 0x31, 1, XK_1, false},
+    {Qt::Key_At, 0x32, 1, XK_2, false},
+    {Qt::Key_NumberSign, 0x33, 1, XK_3, false},
+    {Qt::Key_Dollar, 0x34, 1, XK_4, false},
+    {Qt::Key_Percent, 0x35, 1, XK_5, false},
+    {Qt::Key_AsciiCircum, 0x36, 1, XK_6, false},
+    {Qt::Key_Ampersand, 0x37, 1, XK_7, false},
+    {Qt::Key_Asterisk, 0x38, 1, XK_8, false},
+    {Qt::Key_ParenLeft, 0x39, 1, XK_9, false},
+    {Qt::Key_Colon, 0xba, 1, XK_semicolon, false},
+    {Qt::Key_Plus, 0xbb, 1, XK_equal, false},
+    {Qt::Key_Less, 0xbc, 1, XK_comma, false},
+    {Qt::Key_Underscore, 0xbd, 1, XK_minus, false},
+    {Qt::Key_Greater, 0xbe, 1, XK_period, false},
+    {Qt::Key_Question, 0xbf, 1, XK_slash, false},
+    {Qt::Key_AsciiTilde, 0xc0, 1, XK_grave, false},
+    {Qt::Key_BraceLeft, 0xdb, 1, XK_bracketleft, false},
+    {Qt::Key_Bar, 0xdc, 1, XK_backslash, false},
+    {Qt::Key_BraceRight, 0xdd, 1, XK_bracketright, false},
+    {Qt::Key_QuoteDbl, 0xde, 1, XK_apostrophe, false},
 };
 
 const TKeyRow* RowOfQtKey(int QtKey, bool Keypad, int& Offset) {

@@ -12,7 +12,6 @@
 #include "app/desktopicons/GioMetadataIconSource.h"
 #include "app/desktopicons/GridIconSource.h"
 #include "app/desktopicons/IconPositionSource.h"
-#include "app/desktopicons/KeyFile.h"
 #include "app/desktopicons/PcmanfmIconSource.h"
 #include "app/desktopicons/XfdesktopIconSource.h"
 #include "tests/ScopedEnv.h"
@@ -156,6 +155,9 @@ TEST_F(DesktopIconsSourceTest, PcmanfmWithoutStoredPositionsHasNoAnswer) {
   EXPECT_FALSE(TPcmanfmIconSource().Read(place)); // no configuration at all
   Write(place.ConfigHome / "pcmanfm" / "default" / "desktop-items-0.conf", "");
   EXPECT_FALSE(TPcmanfmIconSource().Read(place)); // nothing placed by hand
+  Write(place.ConfigHome / "pcmanfm" / "default" / "desktop-items-0.conf",
+        "[a.txt]\nx=1\ny=2\n[a.txt\n");
+  EXPECT_FALSE(TPcmanfmIconSource().Read(place)); // damaged: not read at all
 }
 
 TEST_F(DesktopIconsSourceTest, XfdesktopYamlPerMonitor) {
@@ -319,6 +321,30 @@ TEST(XfdesktopYaml, MalformedAndHostileFiles) {
     EXPECT_EQ(CellText(ParseXfdesktopYaml(c.Text)), c.Cells) << c.What;
   // Milliseconds; with nesting unbounded the bracket line alone takes about a minute.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// The rc files are read by GLib, which takes a file whole or not at all: a
+// damaged file gives no cells (the next store answers), never a crash.
+TEST(XfdesktopRc, ReadWholeOrNotAtAll) {
+  const struct {
+    const char* What;
+    std::string Text;
+    const char* Cells;
+  } cases[] = {
+      {"blanks and CR line ends", "[a]\r\n row = 1 \r\ncol=\t2\r\n# note\r\n", "1,2@-"},
+      {"a group named twice is one, the later value winning",
+       "[a]\nrow=1\ncol=1\n[b]\nrow=2\ncol=2\n[a]\nrow=3\n", "3,1@- 2,2@-"},
+      {"a name that is not UTF-8", "[caf\xe9]\nrow=1\ncol=2\n", "1,2@-"},
+      {"NUL bytes end their line", std::string("[a]\nrow=1\0junk\ncol=2\n", 21), "1,2@-"},
+      {"a ';' comment", "[a]\nrow=1\ncol=1\n; note\n", ""},
+      {"a key before the first group", "row=0\ncol=0\n[a]\nrow=1\ncol=1\n", ""},
+      {"a '[' in a group name", "[a]\nrow=1\ncol=1\n[b [2]]\nrow=2\ncol=2\n", ""},
+      {"a line that is no entry", "[a]\nrow=1\ncol=1\njunk\n", ""},
+      {"a byte-order mark", "\xef\xbb\xbf[a]\nrow=1\ncol=1\n", ""},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CellText(ParseXfdesktopRc(c.Text)), c.Cells) << c.What;
 }
 
 TEST_F(DesktopIconsSourceTest, GioMetadataOfTheDesktopEntries) {

@@ -1,5 +1,5 @@
 // The settings window on Qt's offscreen platform, with the real flame window
-// and engine. No timer window is installed, so fades take effect at once and no
+// and engine. No queue of GUI ticks is installed, so fades take effect at once and no
 // frames run unless a test calls the frame handler.
 #include <gtest/gtest.h>
 

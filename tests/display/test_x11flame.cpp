@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/TimerWindow.h"
+#include "display/GuiTickQueue.h"
 #include "engine/FlameEngine.h"
 #include "tests/display/DisplayTestSupport.h"
 #include "timing/AnimationClock.h"
@@ -250,7 +250,7 @@ TEST_F(X11FlameWindow, StaysClickThroughWhenKeepInFrontChangesAndItIsShownAgain)
 }
 
 TEST_F(X11FlameWindow, FadesOutAndInOnScreenWithTheRealClock) {
-  InstallTimerWindow();
+  InstallGuiTickQueue();
   constexpr int L = 600, T = 300, W = 80, H = 60;
   TPartWindow Flame;
   Flame.FDesktopRect = Desktop;
@@ -286,7 +286,7 @@ TEST_F(X11FlameWindow, FadesOutAndInOnScreenWithTheRealClock) {
   EXPECT_EQ(Flame.FHideLevel, 0.0f);
   EXPECT_EQ(Centre(), 255);
   FreeAnimationClock();
-  FreeTimerWindow();
+  FreeGuiTickQueue();
 }
 
 } // namespace

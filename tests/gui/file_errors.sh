@@ -25,15 +25,8 @@ convert -size 3x2 xc:red -alpha set -channel A -fx 'i==0&&j==0?0:1' +channel \
 
 box_shown() { probe_is messagebox.title "$1"; }
 box_gone() { [ -z "$(probe messagebox.title)" ]; }
-dialog_shown() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # choose BUTTON DIALOG_TITLE PATH: a Files tab button, its dialog, a typed path.
-choose() {
-  click_widget "$1"
-  wait_for 50 dialog_shown "$2" || { echo "no dialog \"$2\"" >&2; return 1; }
-  sleep 0.3  # the dialog's file name field takes the keys once it has the focus
-  xdotool type --delay 5 "$3"
-  xdotool key Return
-}
+choose() { file_dialog_type "$@" || { echo "no dialog \"$2\"" >&2; return 1; }; }
 close_box() {
   xdotool key Return
   wait_for 30 box_gone
@@ -58,7 +51,7 @@ close_box
 echo "== a picture that cannot be imported"
 # (A state file that fails half-way keeps what it had read: count from here.)
 emitters=$(probe emitters)
-choose Button2 "Import" "$work/files/broken.png"
+choose Button2 "Import bitmap" "$work/files/broken.png"
 check "a \"Debug\" box" wait_for 50 box_shown Debug
 check "says \"Error importing the picture.\"" probe_is messagebox.text "Error importing the picture."
 check "with a warning icon" probe_is messagebox.icon 2
@@ -67,7 +60,7 @@ close_box
 check "the art is as it was" wait_for 30 probe_is emitters "$emitters"
 
 echo "== a picture without a visible pixel"
-choose Button2 "Import" "$work/files/clear.png"
+choose Button2 "Import bitmap" "$work/files/clear.png"
 check "a \"Debug\" box" wait_for 50 box_shown Debug
 check "says \"Error importing the picture.\"" probe_is messagebox.text "Error importing the picture."
 check "and why" sh -c "grep '^messagebox.informative=' '$work/probe' | grep -q 'no visible pixel'"
@@ -75,7 +68,7 @@ close_box
 check "the art is as it was" wait_for 30 probe_is emitters "$emitters"
 
 echo "== a GIF with a transparent pixel"
-choose Button2 "Import" "$work/files/five.gif"
+choose Button2 "Import bitmap" "$work/files/five.gif"
 check "five emitters of six samples" wait_for 50 probe_is emitters 5
 check "no box" box_gone
 

@@ -69,7 +69,9 @@ click_widget PSSel  # a control of that page takes the focus
 wait_for 30 probe_is focus PSSel
 click_widget tab.System
 wait_for 30 probe_is SheetSelect System
-sleep 0.3  # Qt hands the focus back right after the switch
+# Qt hands the focus back right after the switch: look once it stays put.
+focus_now() { echo "[$(probe focus)]"; }
+steady 3 focus_now >/dev/null
 check "coming back to the System tab leaves the edits alone (focus: $(probe focus))" not_editing
 
 echo "== Tab and Shift+Tab"

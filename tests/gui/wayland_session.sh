@@ -8,8 +8,10 @@
 # drawing window.
 #
 # sway refuses to run as root: run as root, the session runs as a plain user
-# (quelma-wl, created once without a home or a login shell) on a copy of the
-# program that the user can read.
+# made for this run (quelma-wl-PID, without a home or a login shell) on a copy
+# of the program that the user can read; the user goes when the script ends.
+# XWayland takes the first free display number, and the Wayland socket is in
+# the session's own runtime folder: the script fixes neither.
 # Usage: wayland_session.sh BUILD_DIR. Screenshots: BUILD_DIR/gui-wayland_session/.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -134,12 +136,35 @@ if [ "$(id -u)" -ne 0 ]; then
   exit
 fi
 
-gui_require runuser useradd
-user=quelma-wl
-if ! id -u "$user" >/dev/null 2>&1; then
-  useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>"$work/useradd.log" ||
-    skip "cannot create the plain user $user: $(cat "$work/useradd.log")"
-fi
+gui_require runuser useradd userdel pgrep pkill
+# remove_user NAME: the user and what its session left: its processes (a run
+# ended by a signal leaves them), the lock and socket of its X display.
+remove_user() {
+  wait_for 50 sh -c "! pgrep -u '$1'" || pkill -KILL -u "$1"
+  wait_for 50 sh -c "! pgrep -u '$1'"
+  find /tmp /tmp/.X11-unix -maxdepth 1 -user "$1" -exec rm -rf {} + 2>/dev/null
+  userdel "$1" 2>/dev/null || echo "wayland_session: cannot remove the user $1" >&2
+}
+# The users of runs killed outright (their script gone, none of their
+# processes left), and the one earlier versions made once.
+user_prefix="quelma-wl"
+for old in $(getent passwd | cut -d: -f1 | grep -E "^$user_prefix(-[0-9]+)?\$"); do
+  owner=${old#"$user_prefix"}
+  owner=${owner#-}
+  { [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; } || pgrep -u "$old" >/dev/null || remove_user "$old"
+done
+user=$user_prefix-$$
+useradd --system --no-create-home --shell /usr/sbin/nologin "$user" 2>"$work/useradd.log" ||
+  skip "cannot create the plain user $user: $(cat "$work/useradd.log")"
+# On every way out (gui_cleanup takes the status from the command before it).
+wayland_cleanup() {
+  local status=$?
+  chown -R --reference="$build" "$out" 2>/dev/null
+  remove_user "$user"
+  (exit "$status")
+  gui_cleanup
+}
+trap wayland_cleanup EXIT
 # The user's own copy of the program with its state files, and of these
 # scripts: neither the build nor the source folder need be readable by it.
 chmod 755 "$work"

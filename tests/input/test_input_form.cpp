@@ -56,7 +56,7 @@ public:
   int DisplayClicks = 0;
   QString HotKey = QStringLiteral("Ctrl+F8");
   TPartForm* Engine = nullptr;
-  TDrawingWindow* Drawing = nullptr;
+  TDrawingWindowOwner* Drawing = nullptr;
 
   QWidget* SettingsWindow() override { return &Settings; }
   void SetDrawingBox(bool Checked) override {
@@ -116,7 +116,7 @@ protected:
   FakeHost Host;
   TSurfaceDisplay Display;
   TPartForm Form{Display};
-  TDrawingWindow Drawing{Host, Form};
+  TDrawingWindowOwner Drawing{Host, Form};
 };
 
 TEST_F(DrawingWindow, EnablingDrawingOpensOneWindowAndSetsTheBoxes) {

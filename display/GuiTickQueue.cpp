@@ -1,4 +1,4 @@
-#include "display/TimerWindow.h"
+#include "display/GuiTickQueue.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
@@ -7,20 +7,21 @@
 
 namespace quelma {
 
-TTimerWindow::TTimerWindow(QObject* Parent) : QObject(Parent) {
+TGuiTickQueue::TGuiTickQueue(QObject* Parent) : QObject(Parent) {
+  // The name of the timers' hidden window, which this object stands in for.
   setObjectName(QStringLiteral("TTimerWindow"));
 }
 
-TTimerWindow::~TTimerWindow() {
+TGuiTickQueue::~TGuiTickQueue() {
   DetachTimerPoster(this);
 }
 
-QEvent::Type TTimerWindow::TickEvent() {
+QEvent::Type TGuiTickQueue::TickEvent() {
   static const QEvent::Type Type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return Type;
 }
 
-bool TTimerWindow::event(QEvent* Event) {
+bool TGuiTickQueue::event(QEvent* Event) {
   if (Event->type() != TickEvent())
     return QObject::event(Event);
   // An exception must not cross Qt's event loop. The timer is idle again already, so the
@@ -36,37 +37,37 @@ bool TTimerWindow::event(QEvent* Event) {
 }
 
 // Called with the queue locked, from a timer thread.
-void TTimerWindow::Posted() {
+void TGuiTickQueue::Posted() {
   QCoreApplication::postEvent(this, new QEvent(TickEvent()));
 }
 
 // Called with the queue locked, from the GUI thread: one announcing event per tick left.
-void TTimerWindow::Purged(std::size_t Remaining) {
+void TGuiTickQueue::Purged(std::size_t Remaining) {
   QCoreApplication::removePostedEvents(this, TickEvent());
   for (std::size_t I = 0; I < Remaining; ++I)
     QCoreApplication::postEvent(this, new QEvent(TickEvent()));
 }
 
 namespace {
-TTimerWindow* GTimerWindow = nullptr;
+TGuiTickQueue* GGuiTickQueue = nullptr;
 }
 
-TTimerWindow* InstallTimerWindow() {
-  if (!GTimerWindow) {
-    GTimerWindow = new TTimerWindow;
+TGuiTickQueue* InstallGuiTickQueue() {
+  if (!GGuiTickQueue) {
+    GGuiTickQueue = new TGuiTickQueue;
     // Gone with the application object at the latest, while its event queues still exist.
-    qAddPostRoutine(FreeTimerWindow);
+    qAddPostRoutine(FreeGuiTickQueue);
   }
-  SetTimerPoster(GTimerWindow);
-  return GTimerWindow;
+  SetTimerPoster(GGuiTickQueue);
+  return GGuiTickQueue;
 }
 
-void FreeTimerWindow() {
-  if (!GTimerWindow)
+void FreeGuiTickQueue() {
+  if (!GGuiTickQueue)
     return;
-  qRemovePostRoutine(FreeTimerWindow);
-  delete GTimerWindow;
-  GTimerWindow = nullptr;
+  qRemovePostRoutine(FreeGuiTickQueue);
+  delete GGuiTickQueue;
+  GGuiTickQueue = nullptr;
 }
 
 } // namespace quelma

@@ -1,6 +1,6 @@
-// The Qt timer window: ticks from timer threads run on the GUI thread, and stopping a timer
-// drops its posted ticks while other timers' ticks stay.
-#include "display/TimerWindow.h"
+// The queue of ticks onto the GUI thread: ticks from timer threads run on the GUI thread, and
+// stopping a timer drops its posted ticks while other timers' ticks stay.
+#include "display/GuiTickQueue.h"
 
 #include "tests/display/DisplayTestSupport.h"
 #include "tests/timing/ManualTimerClock.h"
@@ -19,12 +19,12 @@ using namespace quelma;
 
 namespace {
 
-// Counts the tick events the window receives.
+// Counts the tick events the queue receives.
 class TTickCounter : public QObject {
 public:
   int Events = 0;
   bool eventFilter(QObject* Watched, QEvent* Event) override {
-    if (Event->type() == TTimerWindow::TickEvent())
+    if (Event->type() == TGuiTickQueue::TickEvent())
       ++Events;
     return QObject::eventFilter(Watched, Event);
   }
@@ -46,22 +46,22 @@ struct TRecorder {
   }
 };
 
-class TimerWindowTest : public ::testing::Test {
+class GuiTickQueueTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestApp();
-    Window = InstallTimerWindow();
+    Queue = InstallGuiTickQueue();
   }
   void TearDown() override {
-    FreeTimerWindow();
+    FreeGuiTickQueue();
     SetTimerClock(nullptr);
   }
-  TTimerWindow* Window = nullptr;
+  TGuiTickQueue* Queue = nullptr;
 };
 
-TEST_F(TimerWindowTest, TicksFromTheTimerThreadRunOnTheGuiThread) {
-  EXPECT_EQ(TimerPoster(), Window);
-  EXPECT_EQ(Window->objectName(), QStringLiteral("TTimerWindow"));
+TEST_F(GuiTickQueueTest, TicksFromTheTimerThreadRunOnTheGuiThread) {
+  EXPECT_EQ(TimerPoster(), Queue);
+  EXPECT_EQ(Queue->objectName(), QStringLiteral("TTimerWindow"));
   QEventLoop Loop;
   TRecorder R;
   R.Thread = QThread::currentThread();
@@ -78,15 +78,15 @@ TEST_F(TimerWindowTest, TicksFromTheTimerThreadRunOnTheGuiThread) {
   T.SetEnabled(false);
   EXPECT_EQ(R.Ticks.size(), 5u);
   EXPECT_FALSE(R.WrongThread);
-  QCoreApplication::sendPostedEvents(Window, TTimerWindow::TickEvent());
+  QCoreApplication::sendPostedEvents(Queue, TGuiTickQueue::TickEvent());
   EXPECT_EQ(R.Ticks.size(), 5u) << "nothing arrives after the timer was stopped";
 }
 
-TEST_F(TimerWindowTest, StoppingATimerDropsOnlyItsPostedTicks) {
+TEST_F(GuiTickQueueTest, StoppingATimerDropsOnlyItsPostedTicks) {
   TManualTimerClock Clock;
   SetTimerClock(&Clock);
   TTickCounter Counter;
-  Window->installEventFilter(&Counter);
+  Queue->installEventFilter(&Counter);
   TRecorder A, B;
   A.Id = 1;
   B.Id = 2;
@@ -99,23 +99,23 @@ TEST_F(TimerWindowTest, StoppingATimerDropsOnlyItsPostedTicks) {
   TA.SetEnabled(true);
   TB.SetEnabled(true);
   Clock.Advance(45); // A at 10, 20, 30, 40; B at 15, 30, 45
-  ASSERT_EQ(Window->Count(), 7u);
+  ASSERT_EQ(Queue->Count(), 7u);
 
   TA.SetEnabled(false);
-  EXPECT_EQ(Window->Count(), 3u);
-  QCoreApplication::sendPostedEvents(Window, TTimerWindow::TickEvent());
+  EXPECT_EQ(Queue->Count(), 3u);
+  QCoreApplication::sendPostedEvents(Queue, TGuiTickQueue::TickEvent());
   EXPECT_TRUE(A.Ticks.empty());
   EXPECT_EQ(B.Ticks.size(), 3u);
   EXPECT_EQ(Counter.Events, 3) << "one posted event per tick left, none stale";
 
   // A tick posted after the purge is delivered as usual.
   Clock.Advance(15);
-  QCoreApplication::sendPostedEvents(Window, TTimerWindow::TickEvent());
+  QCoreApplication::sendPostedEvents(Queue, TGuiTickQueue::TickEvent());
   EXPECT_EQ(B.Ticks.size(), 4u);
-  Window->removeEventFilter(&Counter);
+  Queue->removeEventFilter(&Counter);
 }
 
-TEST_F(TimerWindowTest, AFailingHandlerIsContainedAndTheTimerGoesOn) {
+TEST_F(GuiTickQueueTest, AFailingHandlerIsContainedAndTheTimerGoesOn) {
   TManualTimerClock Clock;
   SetTimerClock(&Clock);
   struct TThrower {
@@ -132,27 +132,27 @@ TEST_F(TimerWindowTest, AFailingHandlerIsContainedAndTheTimerGoesOn) {
   T.SetEnabled(true);
   for (int I = 0; I < 3; ++I) {
     Clock.Advance(10);
-    QCoreApplication::sendPostedEvents(Window, TTimerWindow::TickEvent());
+    QCoreApplication::sendPostedEvents(Queue, TGuiTickQueue::TickEvent());
     EXPECT_FALSE(T.Pending());
   }
   EXPECT_EQ(Thrower.Calls, 3);
 }
 
-TEST_F(TimerWindowTest, FreeingTheWindowStopsTheTimersPostingIntoIt) {
+TEST_F(GuiTickQueueTest, FreeingTheQueueStopsTheTimersPostingIntoIt) {
   TManualTimerClock Clock;
   SetTimerClock(&Clock);
   TQuickTimer T;
   T.SetInterval(10);
   T.SetEnabled(true);
   Clock.Advance(10);
-  FreeTimerWindow();
+  FreeGuiTickQueue();
   EXPECT_EQ(T.TimerID(), 0u);
   EXPECT_EQ(TimerPoster(), nullptr);
   Clock.Advance(100);
   EXPECT_EQ(Clock.Running(), 0u);
 
-  // A new window takes over at the next start.
-  Window = InstallTimerWindow();
+  // A new queue takes over at the next start.
+  Queue = InstallGuiTickQueue();
   T.SetEnabled(false);
   T.SetEnabled(true);
   EXPECT_NE(T.TimerID(), 0u);
