@@ -8,9 +8,12 @@
 // job (TStayOnTopKeeper). Elsewhere these fall back to what Qt offers.
 #include <QByteArray>
 #include <QRect>
+
 #include <QString>
 #include <Qt>
+#include <cstdint>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +69,11 @@ struct TNativeWindowState {
   bool OnTop = false;     // nothing is stacked above it (or its frame)
 };
 TNativeWindowState NativeWindowState(const QWidget* Window);
+
+// The desktop's top-level window that holds the window: the frame a window
+// manager put around it, or the window itself; 0 where the platform cannot
+// tell. A new holder means a window manager (re)framed the window.
+uint32_t TopLevelHolder(const QWidget* Window);
 
 // Keeps the flame window where the user wants it in the stack of top-level
 // windows, whatever window manager runs. The flame is unmanaged on X11, so no

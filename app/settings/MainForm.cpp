@@ -40,6 +40,7 @@
 #include "app/shell/StartupPlatform.h"
 #include "app/shell/TickStats.h"
 #include "app/shell/Tray.h"
+#include "display/DesktopWindowing.h"
 #include "display/FlameWindow.h"
 #include "engine/DesktopIconFire.h"
 #include "engine/FlameEngine.h"
@@ -402,17 +403,27 @@ void TQUELMAMainForm::ShowSettingsWindow() {
 
 void TQUELMAMainForm::moveEvent(QMoveEvent* Event) {
   QWidget::moveEvent(Event);
-  // The window manager's frame is known once it has framed the window: the
-  // place chosen without it may leave the frame's edge off the screen.
-  if (FPlaceWhenFramed && frameGeometry() != geometry()) {
-    FPlaceWhenFramed = false;
+  NoticeFrame();
+  // The frame's size may be told a little after the move that framed it.
+  if (!FFramed)
+    QTimer::singleShot(FrameSettleMs, this, [this] { NoticeFrame(); });
+}
+
+void TQUELMAMainForm::NoticeFrame() {
+  const bool Framed = frameGeometry() != geometry();
+  const uint32_t Holder = TopLevelHolder(this);
+  if (Framed == FFramed && Holder == FHolder)
+    return;
+  FFramed = Framed;
+  FHolder = Holder;
+  // A window manager frames the window where the window is: the place chosen
+  // without a frame, or kept from before a window manager (re)started, is
+  // then pushed down by the title bar, maybe off the screen.
+  if (Framed && isVisible())
     KeepOnScreen();
-  }
 }
 
 void TQUELMAMainForm::KeepOnScreen() {
-  if (frameGeometry() == geometry())
-    FPlaceWhenFramed = true;
   const QRect Frame = frameGeometry();
   const QPoint To = PlaceOnScreen(Frame, CurrentScreenAreas());
   if (To != Frame.topLeft())

@@ -144,6 +144,8 @@ public:
   // partly or wholly off every screen (a monitor unplugged, a stored place).
   void KeepOnScreen();
   static constexpr int MonitorsSettleMs = 500;
+  static constexpr int FrameSettleMs = 300;
+  void NoticeFrame();
 
   // ---- Style and state files -----------------------------------------------------------
   TStyleSettings FStyle; // the style as the controls hold it
@@ -224,8 +226,9 @@ private:
   void FollowController();
 
   bool FExiting = false;
-  bool FPlaceWhenFramed = false; // KeepOnScreen again once the frame is known
-  bool FFollowsScreen = false;   // its window's screen changes are followed
+  bool FFramed = false;        // a window manager's frame was last seen around it
+  uint32_t FHolder = 0;        // the top-level window last seen holding it
+  bool FFollowsScreen = false; // its window's screen changes are followed
 };
 
 } // namespace quelma

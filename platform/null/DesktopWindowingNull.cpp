@@ -26,6 +26,10 @@ TNativeWindowState NativeWindowState(const QWidget*) {
   return TNativeWindowState{};
 }
 
+uint32_t TopLevelHolder(const QWidget*) {
+  return 0;
+}
+
 struct TStayOnTopKeeper::TImpl {
   bool Active = false;
   bool OnTop = true;

@@ -196,6 +196,14 @@ TNativeWindowState NativeWindowState(const QWidget* Window) {
   return State;
 }
 
+uint32_t TopLevelHolder(const QWidget* Window) {
+  xcb_connection_t* C = Connection();
+  const xcb_window_t Own = NativeId(Window);
+  if (!C || !Own)
+    return 0;
+  return TopLevelOf(C, Own);
+}
+
 struct TStayOnTopKeeper::TImpl : public QAbstractNativeEventFilter {
   QPointer<QWidget> Window;
   QPointer<QWidget> KeptAbove;

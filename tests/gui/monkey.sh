@@ -530,11 +530,11 @@ act_close() {
 file_dialog() {
   needs_wm "$1" || return
   ensure_settings
-  goto_tab Files || { note "(no Files tab)"; return; }
+  goto_tab Files || { note "(no Files tab)"; return 1; }
   note "$1: \"$2\" dialog, typed ${3#"$work"/}"
   if ! file_dialog_type "$1" "$2" "$3"; then
     note "(no \"$2\" dialog)"
-    return
+    return 1
   fi
   # (A path the dialog refuses keeps it open: settle closes it.)
   wait_for 30 sh -c "! grep -q '^window\.$2=' '$work/probe'" || true
@@ -886,7 +886,10 @@ act_disk_full() {
   [ -n "$full_kind" ] || { note "disk_full: no full disk here"; return; }
   local old=$full/old.quelma
   cp "$old" "$work/old.before"
-  file_dialog SaveBtn Save "$old"
+  # A box left open meanwhile (a later start's file the program could not
+  # load tells so after the start is answered) keeps the dialog from opening:
+  # no save was made, so there is nothing to judge.
+  file_dialog SaveBtn Save "$old" || return 0
   # The dialog asks before replacing the file.
   if wait_for 30 probe_is messagebox.title Save; then
     xdotool key y
