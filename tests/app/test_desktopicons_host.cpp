@@ -9,7 +9,6 @@
 #include <QScreen>
 #include <QStringList>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "engine/state/StyleMapping.h"
 #include "tests/ScopedEnv.h"
 #include "tests/app/SettingsTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 using namespace quelma;
 
@@ -91,10 +91,8 @@ TEST_F(DesktopIconsHostTest, NoIconsSayWhyAndLeaveTheBoxesAndTheArt) {
 }
 
 TEST_F(DesktopIconsHostTest, FixtureHomeGivesTheGridOfTheDesktopFolder) {
-  const fs::path home =
-      fs::temp_directory_path() /
-      ("quelma-host-" +
-       std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  const TTempFolder folder("quelma-host");
+  const fs::path home = folder;
   fs::create_directories(home / "Desktop");
   for (const char* n : {"b.txt", "a.txt", "c"})
     std::ofstream(home / "Desktop" / n) << "x";

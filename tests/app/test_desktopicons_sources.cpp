@@ -15,6 +15,7 @@
 #include "app/desktopicons/PcmanfmIconSource.h"
 #include "app/desktopicons/XfdesktopIconSource.h"
 #include "tests/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 using namespace quelma;
 
@@ -37,9 +38,7 @@ std::vector<TIconPoint> Points(std::initializer_list<TIconPoint> l) {
 class DesktopIconsSourceTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    home = fs::temp_directory_path() /
-           ("quelma-icons-" +
-            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    home = folder;
     place.Home = home;
     place.ConfigHome = home / ".config";
     place.DesktopDir = home / "Desktop";
@@ -47,12 +46,12 @@ protected:
     place.Monitors = {{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
     fs::create_directories(place.DesktopDir);
   }
-  void TearDown() override { fs::remove_all(home); }
   void Desktop(std::initializer_list<const char*> names) {
     for (const char* n : names)
       Write(place.DesktopDir / n, "x");
   }
 
+  TTempFolder folder{"quelma-icons"};
   fs::path home;
   TDesktopPlace place;
 };
