@@ -19,7 +19,7 @@ namespace {
 class TTgaRowReader {
 public:
   TTgaRowReader(TStream& Stream, const TTgaHeader& H)
-      : FStream(Stream), FRle(H.Rle), FPixelBytes(H.PixelBytes()),
+      : FStream(Stream), FRle(H.Rle), FPixelBytes(std::size_t(H.PixelBytes())),
         FRow(std::size_t(H.Width) * FPixelBytes) {}
 
   const uint8_t* Next() {
