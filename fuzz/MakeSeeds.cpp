@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "PictureFixtures.h"
 #include "graphics/formats/Streams.h"
 #include "graphics/surface/DIBmp.h"
+#include "tests/graphics/PictureFixtures.h"
 
 using namespace quelma;
 
