@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStringList>
 #include <QTabBar>
 #include <QTabWidget>
@@ -76,6 +77,13 @@ QString TestProbeText(const std::function<TProbeFacts()>& Facts) {
   if (Facts)
     for (const auto& [Name, Value] : Facts())
       Line(Name, Value);
+  // The monitors as the program sees them, beside what the display says.
+  QStringList Screens;
+  for (const QScreen* S : QGuiApplication::screens()) {
+    const QRect G = S->geometry();
+    Screens << QStringLiteral("%1 %2 %3 %4").arg(G.x()).arg(G.y()).arg(G.width()).arg(G.height());
+  }
+  Line(QStringLiteral("screens"), Screens.join(QLatin1Char(',')));
   for (QWidget* W : QApplication::topLevelWidgets()) {
     const QString Title = W->windowTitle();
     if (Title.isEmpty())

@@ -712,7 +712,7 @@ wholly_shown() {
 world_check() {
   if [ "$1" = monitors ] || [ "$was_wholly" = 1 ]; then
     wait_for 50 wholly_shown ||
-      fail "after $1 the settings window is not wholly on a monitor (frame $(settings_frame); monitors $(monitor_rects | tr '\n' ','))"
+      fail "after $1 the settings window is not wholly on a monitor (frame $(settings_frame); monitors $(monitor_rects | tr '\n' ','); the program's screens, x y w h: $(probe screens))"
   fi
   health
 }
