@@ -263,8 +263,16 @@ settle() {
     if [ "$tries" -gt 2 ]; then
       # The keyboard went elsewhere (a click on the window below): the
       # dialog is activated from the window manager first.
+      # Without a window manager nothing activates it: the keyboard's focus
+      # is given to it directly.
       for t in "$title" Load Save "Import bitmap"; do
-        [ -n "$t" ] && xdotool search --onlyvisible --name "^$t\$" windowactivate 2>/dev/null && break
+        if [ -n "$t" ]; then
+          if [ "$wm" = running ]; then
+            xdotool search --onlyvisible --name "^$t\$" windowactivate 2>/dev/null && break
+          else
+            xdotool search --onlyvisible --name "^$t\$" windowfocus 2>/dev/null && break
+          fi
+        fi
       done
     fi
     xdotool key Escape
