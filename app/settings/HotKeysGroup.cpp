@@ -41,26 +41,23 @@ THotKeysGroup::THotKeysGroup(QWidget* Parent)
     Rows->addRow(QString::fromLatin1(S.Label), E);
     *S.Edit = E;
   }
-  // Says why a combination was refused until the next change or the focus
+  // Notes under the edits, hidden until there is something to say; the first
+  // says why a combination was refused, until the next change or the focus
   // leaves.
-  HotKeyNote = new QLabel(this);
-  HotKeyNote->setObjectName(QStringLiteral("HotKeyNote"));
-  HotKeyNote->setWordWrap(true);
+  auto Note = [this, Rows](const QString& Name) {
+    auto* L = new QLabel(this);
+    L->setObjectName(Name);
+    L->setWordWrap(true);
+    L->hide();
+    Rows->addRow(L);
+    return L;
+  };
+  HotKeyNote = Note(QStringLiteral("HotKeyNote"));
   HotKeyNote->setStyleSheet(QStringLiteral("color: #b00000"));
-  HotKeyNote->hide();
-  Rows->addRow(HotKeyNote);
-  HotKeysTakenNote = new QLabel(this);
-  HotKeysTakenNote->setObjectName(QStringLiteral("HotKeysTakenNote"));
-  HotKeysTakenNote->setWordWrap(true);
+  HotKeysTakenNote = Note(QStringLiteral("HotKeysTakenNote"));
   HotKeysTakenNote->setStyleSheet(QStringLiteral("color: #b00000"));
-  HotKeysTakenNote->hide();
-  Rows->addRow(HotKeysTakenNote);
-  HotKeysSessionNote = new QLabel(this);
-  HotKeysSessionNote->setObjectName(QStringLiteral("HotKeysSessionNote"));
-  HotKeysSessionNote->setWordWrap(true);
+  HotKeysSessionNote = Note(QStringLiteral("HotKeysSessionNote"));
   HotKeysSessionNote->setTextInteractionFlags(Qt::TextSelectableByMouse); // to copy the commands
-  HotKeysSessionNote->hide();
-  Rows->addRow(HotKeysSessionNote);
   const std::array<std::pair<THotKeyEdit*, QString>, 3> Labelled = {
       std::pair{DrawingHotKey, QStringLiteral("Toggle drawing")},
       std::pair{DisplayHotKey, QStringLiteral("Toggle visibility")},
