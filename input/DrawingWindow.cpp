@@ -75,15 +75,19 @@ TInputForm::TInputForm(IDrawingHost& Host, TPartForm& Engine, bool StayOnTop)
   FitToScreen();
 }
 
-void TInputForm::FitToScreen() {
-  // Maximised on the settings window's monitor: its work area.
+QRect IDrawingHost::DrawingArea() {
   QScreen* S = nullptr;
-  if (QWidget* W = FHost.SettingsWindow())
+  if (QWidget* W = SettingsWindow())
     S = W->screen();
   if (!S)
     S = QGuiApplication::primaryScreen();
-  if (S)
-    setGeometry(S->availableGeometry());
+  return S ? S->availableGeometry() : QRect();
+}
+
+void TInputForm::FitToScreen() {
+  // Maximised on the settings window's monitor: its work area.
+  if (const QRect Area = FHost.DrawingArea(); Area.isValid())
+    setGeometry(Area);
 }
 
 void TInputForm::UpdateKeyLabel() {

@@ -24,6 +24,9 @@ public:
   virtual ~IDrawingHost() = default;
   // The settings window (its monitor, its visibility, its stacking).
   virtual QWidget* SettingsWindow() = 0;
+  // The work area the drawing window covers: that of the settings window's
+  // monitor (by default as Qt knows the monitor).
+  virtual QRect DrawingArea();
   // Set the "Enable drawing" / "Visible" check boxes (running their handlers
   // when the state changes).
   virtual void SetDrawingBox(bool Checked) = 0;

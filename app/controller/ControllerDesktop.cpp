@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 
@@ -51,12 +52,17 @@ void TFlameController::CheckDesktop() {
     emit CompositingNoteChanged(Note);
   }
   SetTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
+  // Qt's notices of a monitor change can miss the last of several quick
+  // ones; the display's own list is the check.
+  if (FEngine && FPartWindow && !FMonitorsQueued && CurrentMonitors() != FMonitors)
+    MonitorsChanged();
 }
 
 void TFlameController::WatchMonitors() {
   if (!FEngine)
     return;
-  FAnchor.Attach(CurrentMonitors(),
+  FMonitors = CurrentMonitors();
+  FAnchor.Attach(FMonitors,
                  QPoint(int(std::floor(FEngine->OriginX)), int(std::floor(FEngine->OriginY))));
   auto Watch = [this](QScreen* S) {
     QObject::connect(S, &QScreen::geometryChanged, this, [this] { MonitorsChanged(); });
@@ -73,6 +79,14 @@ void TFlameController::WatchMonitors() {
                    [this] { MonitorsChanged(); });
 }
 
+QRect TFlameController::DrawingArea() {
+  // The settings window's monitor as the display lists it now.
+  if (!FSettings)
+    return IDrawingHost::DrawingArea();
+  const QRect Area = WorkAreaNearest(FSettings->frameGeometry(), CurrentMonitors());
+  return Area.isValid() ? Area : IDrawingHost::DrawingArea();
+}
+
 void TFlameController::MonitorsChanged() {
   // A removed screen is still listed while its notice runs, and one change
   // of the layout comes as several notices: read the monitors once they
@@ -82,13 +96,15 @@ void TFlameController::MonitorsChanged() {
   FMonitorsQueued = true;
   QTimer::singleShot(0, this, [this] {
     FMonitorsQueued = false;
-    ApplyMonitors(CurrentMonitors(), CurrentDesktopRect());
+    const QList<TMonitor> Monitors = CurrentMonitors();
+    ApplyMonitors(Monitors, DesktopOf(Monitors));
   });
 }
 
 void TFlameController::ApplyMonitors(const QList<TMonitor>& Monitors, const TRect& Desktop) {
   if (!FEngine || !FPartWindow)
     return;
+  FMonitors = Monitors;
   const QPoint Shift = FAnchor.Follow(Monitors);
   const bool Moved = !Shift.isNull();
   if (Desktop != FEngine->DesktopRect || Moved) {

@@ -136,6 +136,7 @@ public:
 
   // ---- IDrawingHost ------------------------------------------------------------------------
   QWidget* SettingsWindow() override;
+  QRect DrawingArea() override;
   void SetDrawingBox(bool Checked) override;
   void SetDisplayBox(bool Checked) override;
   void SetSettingsStayOnTop(bool OnTop) override;
@@ -190,6 +191,7 @@ private:
   QString FCompositingNote;
   QTimer* FDesktopWatch = nullptr;
   TMonitorAnchor FAnchor;
+  QList<TMonitor> FMonitors; // as last applied
   bool FMonitorsQueued = false;
   uint64_t FTickCount = 0;
   uint64_t FStepCount = 0;

@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "app/controller/FlameController.h"
+#include "app/shell/Screens.h"
 #include "controls/NumBar.h"
 #include "engine/FlameEngine.h"
 
@@ -77,12 +78,18 @@ QString TestProbeText(const std::function<TProbeFacts()>& Facts) {
   if (Facts)
     for (const auto& [Name, Value] : Facts())
       Line(Name, Value);
-  // The monitors as the program sees them, beside what the display says.
+  // The monitors as the program goes by them, and as Qt lists them, beside
+  // what the display says.
+  auto RectText = [](const QRect& G) {
+    return QStringLiteral("%1 %2 %3 %4").arg(G.x()).arg(G.y()).arg(G.width()).arg(G.height());
+  };
   QStringList Screens;
-  for (const QScreen* S : QGuiApplication::screens()) {
-    const QRect G = S->geometry();
-    Screens << QStringLiteral("%1 %2 %3 %4").arg(G.x()).arg(G.y()).arg(G.width()).arg(G.height());
-  }
+  for (const TMonitor& M : CurrentMonitors())
+    Screens << RectText(M.Geometry);
+  QStringList QtScreens;
+  for (const QScreen* S : QGuiApplication::screens())
+    QtScreens << RectText(S->geometry());
+  Line(QStringLiteral("qtscreens"), QtScreens.join(QLatin1Char(',')));
   Line(QStringLiteral("screens"), Screens.join(QLatin1Char(',')));
   for (QWidget* W : QApplication::topLevelWidgets()) {
     const QString Title = W->windowTitle();

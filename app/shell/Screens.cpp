@@ -34,19 +34,45 @@ TRect DesktopUnion(const QRect& Primary, const QList<QRect>& Monitors) {
   return ToTRect(U);
 }
 
-TRect CurrentDesktopRect() {
-  QList<QRect> Monitors;
-  for (QScreen* S : QGuiApplication::screens())
-    Monitors.append(S->geometry());
-  QScreen* P = QGuiApplication::primaryScreen();
-  return DesktopUnion(P ? P->geometry() : QRect(), Monitors);
+QList<TMonitor> MonitorsOfDisplay(const TNativeMonitors& Native, const QList<TMonitor>& QtScreens) {
+  QList<TMonitor> Out;
+  for (const TNativeMonitor& N : Native.Monitors) {
+    TMonitor M{N.Name, N.Geometry, QRect(), N.Primary};
+    const auto Alike = std::find_if(QtScreens.begin(), QtScreens.end(), [&N](const TMonitor& S) {
+      return S.Name == N.Name && S.Geometry == N.Geometry;
+    });
+    if (Alike != QtScreens.end())
+      M.Available = Alike->Available;
+    else if (Native.WorkArea.intersects(N.Geometry))
+      M.Available = Native.WorkArea.intersected(N.Geometry);
+    Out.append(M);
+  }
+  return Out;
 }
 
 QList<TMonitor> CurrentMonitors() {
-  QList<TMonitor> Monitors;
+  QList<TMonitor> Screens;
+  const QScreen* Primary = QGuiApplication::primaryScreen();
   for (QScreen* S : QGuiApplication::screens())
-    Monitors.append(TMonitor{S->name(), S->geometry()});
-  return Monitors;
+    Screens.append(TMonitor{S->name(), S->geometry(), S->availableGeometry(), S == Primary});
+  if (const std::optional<TNativeMonitors> Native = ReadNativeMonitors())
+    return MonitorsOfDisplay(*Native, Screens);
+  return Screens;
+}
+
+TRect DesktopOf(const QList<TMonitor>& Monitors) {
+  QList<QRect> Rects;
+  QRect Primary;
+  for (const TMonitor& M : Monitors) {
+    Rects.append(M.Geometry);
+    if (M.Primary || Rects.size() == 1)
+      Primary = M.Geometry;
+  }
+  return DesktopUnion(Primary, Rects);
+}
+
+TRect CurrentDesktopRect() {
+  return DesktopOf(CurrentMonitors());
 }
 
 void TMonitorAnchor::Attach(const QList<TMonitor>& Monitors, QPoint Point) {
@@ -73,29 +99,53 @@ QPoint TMonitorAnchor::Follow(const QList<TMonitor>& Monitors) {
   return {};
 }
 
-QScreen* ScreenNearest(const QRect& R) {
-  QScreen* Best = nullptr;
+namespace {
+
+// The index of the rectangle showing most of R, else of the one nearest to
+// its centre; -1 when there is none.
+qsizetype NearestIndex(const QRect& R, const QList<QRect>& Rects) {
+  qsizetype Best = -1;
   long long BestArea = 0;
-  for (QScreen* S : QGuiApplication::screens()) {
-    const QRect I = S->geometry().intersected(R);
-    const long long Area = static_cast<long long>(I.width()) * I.height();
+  for (qsizetype I = 0; I < Rects.size(); ++I) {
+    const QRect Common = Rects[I].intersected(R);
+    const long long Area = static_cast<long long>(Common.width()) * Common.height();
     if (Area > BestArea) {
-      Best = S;
+      Best = I;
       BestArea = Area;
     }
   }
-  if (Best)
+  if (Best >= 0)
     return Best;
   long long BestDist = std::numeric_limits<long long>::max();
-  const QPoint C = R.center();
-  for (QScreen* S : QGuiApplication::screens()) {
-    const long long Dist = SquaredDistance(C, S->geometry());
+  for (qsizetype I = 0; I < Rects.size(); ++I) {
+    const long long Dist = SquaredDistance(R.center(), Rects[I]);
     if (Dist < BestDist) {
-      Best = S;
+      Best = I;
       BestDist = Dist;
     }
   }
-  return Best ? Best : QGuiApplication::primaryScreen();
+  return Best;
+}
+
+} // namespace
+
+QScreen* ScreenNearest(const QRect& R) {
+  const QList<QScreen*> Screens = QGuiApplication::screens();
+  QList<QRect> Rects;
+  for (QScreen* S : Screens)
+    Rects.append(S->geometry());
+  const qsizetype I = NearestIndex(R, Rects);
+  return I >= 0 ? Screens[I] : QGuiApplication::primaryScreen();
+}
+
+QRect WorkAreaNearest(const QRect& R, const QList<TMonitor>& Monitors) {
+  QList<QRect> Rects;
+  for (const TMonitor& M : Monitors)
+    Rects.append(M.Geometry);
+  const qsizetype I = NearestIndex(R, Rects);
+  if (I < 0)
+    return {};
+  return Monitors[I].Available.isValid() ? Monitors[I].Available : Monitors[I].Geometry;
 }
 
 QPointF MonitorCentre(const QRect& Monitor) {
@@ -105,8 +155,8 @@ QPointF MonitorCentre(const QRect& Monitor) {
 
 QList<TScreenArea> CurrentScreenAreas() {
   QList<TScreenArea> Areas;
-  for (QScreen* S : QGuiApplication::screens())
-    Areas.append(TScreenArea{S->geometry(), S->availableGeometry()});
+  for (const TMonitor& M : CurrentMonitors())
+    Areas.append(TScreenArea{M.Geometry, M.Available});
   return Areas;
 }
 

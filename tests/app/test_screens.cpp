@@ -80,6 +80,38 @@ TEST(Screens, TheAnchorFollowsItsMonitorByName) {
   EXPECT_EQ(Anchor.Follow({{A, QRect(100, 0, 1600, 900)}}), QPoint());
 }
 
+TEST(Screens, TheDisplaysOwnMonitorsWinOverQtsStaleList) {
+  const QString L = QStringLiteral("L"), R = QStringLiteral("R");
+  // The display: a wide monitor on the right, a narrow one on the left (the
+  // primary), a panel along the bottom of the whole desktop.
+  const TNativeMonitors Display{
+      {{R, QRect(480, 0, 800, 800), false}, {L, QRect(0, 0, 480, 800), true}},
+      QRect(0, 0, 1280, 770)};
+  // Qt still lists the layout before: L wide on the left, R narrow.
+  const QList<TMonitor> Stale = {{L, QRect(0, 0, 800, 800), QRect(0, 0, 800, 770), true},
+                                 {R, QRect(800, 0, 480, 800), QRect(800, 0, 480, 770)}};
+  const QList<TMonitor> Now = MonitorsOfDisplay(Display, Stale);
+  ASSERT_EQ(Now.size(), 2);
+  EXPECT_EQ(Now[0], (TMonitor{R, QRect(480, 0, 800, 800), QRect(480, 0, 800, 770), false}));
+  EXPECT_EQ(Now[1], (TMonitor{L, QRect(0, 0, 480, 800), QRect(0, 0, 480, 770), true}));
+  // A window across both of Qt's old monitors goes onto the wide one now.
+  QList<TScreenArea> Areas;
+  for (const TMonitor& M : Now)
+    Areas.append({M.Geometry, M.Available});
+  EXPECT_EQ(PlaceOnScreen(QRect(300, 100, 600, 400), Areas), QPoint(480, 100));
+  EXPECT_EQ(WorkAreaNearest(QRect(300, 100, 600, 400), Now), QRect(480, 0, 800, 770));
+  EXPECT_EQ(WorkAreaNearest(QRect(5000, 0, 10, 10), Now), QRect(480, 0, 800, 770));
+  EXPECT_EQ(WorkAreaNearest(QRect(0, 0, 10, 10), {}), QRect());
+  EXPECT_EQ(DesktopOf(Now), (TRect{0, 0, 1280, 800}));
+
+  // Qt's work area is kept for a monitor it lists alike (it may know struts
+  // per monitor); without a published work area a monitor is all work area.
+  const QList<TMonitor> Alike = {{R, QRect(480, 0, 800, 800), QRect(480, 30, 800, 770)}};
+  EXPECT_EQ(MonitorsOfDisplay(Display, Alike)[0].Available, QRect(480, 30, 800, 770));
+  const TNativeMonitors NoWorkArea{Display.Monitors, QRect()};
+  EXPECT_FALSE(MonitorsOfDisplay(NoWorkArea, {})[1].Available.isValid());
+}
+
 TEST(Screens, QtRectanglesBecomeExclusiveRectangles) {
   EXPECT_EQ(ToTRect(QRect(10, 20, 30, 40)), (TRect{10, 20, 40, 60}));
 }

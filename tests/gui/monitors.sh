@@ -70,5 +70,33 @@ check "the origin is back" wait_for 50 probe_is origin "800 450"
 check "the desktop is the one monitor" probe_is desktop "0 0 1600 900"
 check "the fire is back where it was drawn" wait_for 30 fire_in 4-removed 320 240 680 295 1500
 check "and nowhere else" no_fire_in 4-removed 900 0 2400 900
+
+echo "== six layouts in quick succession: the program ends on the last one"
+# layout L1 L2: a monitor of width L1 at the left and one of width L2 beside it.
+layout() {
+  xrandr --delmonitor M1 >/dev/null 2>&1
+  xrandr --delmonitor M2 >/dev/null 2>&1
+  setmonitor M1 "$1" 900 0 0 screen
+  setmonitor M2 "$2" 900 "$1" 0 none
+}
+settings=$(window_id QUELMA visible)
+settings_on_one_monitor() {
+  local rect
+  rect=$(frame_rect "$settings") || return 1
+  # shellcheck disable=SC2086
+  on_one_monitor $rect
+}
+if [ -n "$settings" ]; then
+  for widths in "1600 800" "800 1600" "1600 800" "800 1600" "1600 800" "800 1600"; do
+    # shellcheck disable=SC2086
+    layout $widths
+  done
+  wait_for 50 monitors_are "M1 800/800x900/900+0+0 M2 1600/1600x900/900+800+0 " || echo "the monitors did not change" >&2
+  check "the program's monitors are the display's" wait_for 50 probe_is screens "0 0 800 900,800 0 1600 900"
+  check "the settings window lies on one of them" wait_for 50 settings_on_one_monitor
+else
+  echo "the settings window is not shown: the quick changes are not checked" >&2
+  gui_failures=$((gui_failures + 1))
+fi
 stop_quelma
 gui_result monitors
