@@ -40,7 +40,7 @@ void TFlameController::WatchDesktop() {
     FDesktopWatch = new QTimer(this);
     QObject::connect(FDesktopWatch, &QTimer::timeout, this, [this] { CheckDesktop(); });
   }
-  if (!FShown.Paused)
+  if (DesktopWatched())
     FDesktopWatch->start(DesktopCheckInterval);
 }
 
@@ -52,8 +52,9 @@ void TFlameController::CheckDesktop() {
     emit CompositingNoteChanged(Note);
   }
   SetTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
-  // Qt's notices of a monitor change can miss the last of several quick
-  // ones; the display's own list is the check.
+  // The display sends no notice when its RandR monitors change: Qt learns
+  // of them by chance, and has kept an old layout after quick changes. The
+  // display's own list is the check.
   if (FEngine && FPartWindow && !FMonitorsQueued && CurrentMonitors() != FMonitors)
     MonitorsChanged();
 }

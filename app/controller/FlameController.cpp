@@ -233,7 +233,6 @@ void TFlameController::SetTrayAvailable(bool Available) {
 
 void TFlameController::Apply() {
   const TShownState S = DeriveShown(FAsked, FDesktop);
-  const bool PauseChanged = S.Paused != FShown.Paused;
   FShown = S;
   if (FPartWindow) {
     // The windows report their own changes as if the user made them; while
@@ -249,13 +248,12 @@ void TFlameController::Apply() {
     }
     FApplying = false;
   }
-  if (PauseChanged && FDesktopWatch) {
-    // Nobody reads the notes meanwhile; nothing else wakes the program.
-    if (S.Paused) {
-      FDesktopWatch->stop();
-    } else {
+  if (FDesktopWatch && DesktopWatched() != FDesktopWatch->isActive()) {
+    if (DesktopWatched()) {
       CheckDesktop();
       FDesktopWatch->start(DesktopCheckInterval);
+    } else {
+      FDesktopWatch->stop();
     }
   }
   emit ShownChanged(FShown);

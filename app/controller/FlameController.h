@@ -87,6 +87,9 @@ public:
   void WatchDesktop();
   // Asks the display now for the compositing manager and the tray.
   void CheckDesktop();
+  // While the flame is paused and the settings window hidden, nobody reads
+  // the notes or sees a window's place: nothing wakes the program then.
+  bool DesktopWatched() const { return !FShown.Paused || FDesktop.EditorShown; }
   static constexpr int DesktopCheckInterval = 1000;
   // The note to show while per-pixel alpha cannot be seen, else "".
   const QString& CompositingNote() const { return FCompositingNote; }

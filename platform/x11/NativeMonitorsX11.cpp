@@ -75,7 +75,8 @@ std::optional<TNativeMonitors> ReadNativeMonitors() {
        xcb_randr_monitor_info_next(&It)) {
     const xcb_randr_monitor_info_t* M = It.data;
     Names.push_back(xcb_get_atom_name(C, M->name));
-    Out.Monitors.append(TNativeMonitor{{}, QRect(M->x, M->y, M->width, M->height), M->primary != 0});
+    Out.Monitors.append(
+        TNativeMonitor{{}, QRect(M->x, M->y, M->width, M->height), M->primary != 0});
   }
   for (qsizetype I = 0; I < Out.Monitors.size(); ++I)
     Out.Monitors[I].Name = AtomName(C, Names[size_t(I)]);
