@@ -114,10 +114,11 @@ void TFlameController::ApplyMonitors(const QList<TMonitor>& Monitors, const TRec
   }
   if (FUnseen)
     FUnseen->SetArea(QRect(Desktop.Left, Desktop.Top, Desktop.Width(), Desktop.Height()));
-  // The drawing window covers its monitor's work area, as when it opened.
+  // The settings window finds its place on the monitors first; the drawing
+  // window then covers the work area of its monitor, as when it opened.
+  emit MonitorsApplied();
   if (FDrawing)
     FDrawing->FitToScreen();
-  emit MonitorsApplied();
 }
 
 } // namespace quelma

@@ -94,6 +94,17 @@ if [ -n "$settings" ]; then
   wait_for 50 monitors_are "M1 800/800x900/900+0+0 M2 1600/1600x900/900+800+0 " || echo "the monitors did not change" >&2
   check "the program's monitors are the display's" wait_for 50 probe_is screens "0 0 800 900,800 0 1600 900"
   check "the settings window lies on one of them" wait_for 50 settings_on_one_monitor
+
+  echo "== most of the settings window on a monitor too narrow for it: it moves, the drawing window follows"
+  xdotool windowmove "$settings" 100 100
+  steady_geometry "$settings" >/dev/null
+  xdotool key ctrl+F8
+  check "drawing opens" wait_for 50 is_visible "Mouse input"
+  layout 500 1900
+  wait_for 50 monitors_are "M1 500/500x900/900+0+0 M2 1900/1900x900/900+500+0 " || echo "the monitors did not change" >&2
+  check "the settings window moved onto the wide monitor" wait_for 50 settings_on_one_monitor
+  drawing_at() { [ "$(geometry "$(window_id "Mouse input" visible)")" = "$1" ]; }
+  check "the drawing window covers that monitor" wait_for 50 drawing_at "500 0 1900 900"
 else
   echo "the settings window is not shown: the quick changes are not checked" >&2
   gui_failures=$((gui_failures + 1))
