@@ -52,9 +52,9 @@ void TFlameController::CheckDesktop() {
     emit CompositingNoteChanged(Note);
   }
   SetTrayAvailable(QSystemTrayIcon::isSystemTrayAvailable());
-  // The display sends no notice when its RandR monitors change: Qt learns
-  // of them by chance, and has kept an old layout after quick changes. The
-  // display's own list is the check.
+  // The X server sends no event when RandR monitors are set or deleted, and
+  // Qt's list of screens has kept an old layout after quick changes: the
+  // server's own list is the check.
   if (FEngine && FPartWindow && !FMonitorsQueued && CurrentMonitors() != FMonitors)
     MonitorsChanged();
 }
