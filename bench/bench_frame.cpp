@@ -28,13 +28,15 @@ constexpr TLaneFactors kFade = MakeLaneFactors(216, 230, 247, 248);
 // Sets the path of state.range(Arg); false (and the run skipped) when the
 // processor cannot run it.
 bool UsePath(benchmark::State& state, int arg) {
-  const int p = int(state.range(arg));
-  if (p == 2 && !CpuHasAvx2()) {
-    state.SkipWithError("no AVX2 on this processor");
+  static constexpr TKernelPath paths[] = {TKernelPath::Reference, TKernelPath::Sse2,
+                                          TKernelPath::Avx2, TKernelPath::Avx512};
+  const TKernelPath p = paths[state.range(arg)];
+  if ((p == TKernelPath::Avx2 && !CpuHasAvx2()) || (p == TKernelPath::Avx512 && !CpuHasAvx512())) {
+    state.SkipWithError("the processor lacks this path's instructions");
     return false;
   }
-  SetKernelPath(p == 0 ? TKernelPath::Reference : p == 1 ? TKernelPath::Sse2 : TKernelPath::Avx2);
-  state.SetLabel(p == 0 ? "reference" : p == 1 ? "sse2" : "avx2");
+  SetKernelPath(p);
+  state.SetLabel(KernelPathName(p));
   return true;
 }
 
@@ -128,7 +130,7 @@ void BM_SpotsWithFade(benchmark::State& state) {
   }
   SetKernelPath(TKernelPath::Auto);
 }
-BENCHMARK(BM_SpotsWithFade)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpotsWithFade)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_FadeInPlace(benchmark::State& state) {
   if (!UsePath(state, 0))
@@ -156,7 +158,7 @@ void BM_Render20000(benchmark::State& state) {
   }
   SetKernelPath(TKernelPath::Auto);
 }
-BENCHMARK(BM_Render20000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render20000)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The idle flame: no emitters, an all-zero cover.
 void BM_RenderIdle(benchmark::State& state) {

@@ -11,6 +11,8 @@ inline std::vector<TKernelPath> VectorPaths() {
   std::vector<TKernelPath> paths{TKernelPath::Sse2};
   if (CpuHasAvx2())
     paths.push_back(TKernelPath::Avx2);
+  if (CpuHasAvx512())
+    paths.push_back(TKernelPath::Avx512);
   return paths;
 }
 

@@ -57,7 +57,7 @@ bool SureFloat(double y, float& Out) {
 void SinCosRun(const float* X, float* Sin, float* Cos, size_t N) {
   size_t i = 0;
   const TKernelPath path = ActiveKernelPath();
-  if (path == TKernelPath::Avx2)
+  if (UsesAvx2(path))
     i = SinCosRunAvx2(X, Sin, Cos, N);
 #ifdef QUELMA_VECTOR_SINCOS
   for (; path != TKernelPath::Reference && i + 2 <= N; i += 2) {

@@ -14,12 +14,13 @@ namespace {
 
 std::atomic<TKernelPath> RequestedPath{TKernelPath::Auto};
 
-// QUELMA_KERNELS=reference|sse2|avx2 picks the path of an Auto request, so a
+// QUELMA_KERNELS=reference|sse2|avx2|avx512 picks the path of an Auto request, so a
 // whole program can be run on the scalar reference without rebuilding.
 TKernelPath PathFromEnvironment() {
   const char* v = std::getenv("QUELMA_KERNELS");
   if (v)
-    for (TKernelPath p : {TKernelPath::Reference, TKernelPath::Sse2, TKernelPath::Avx2})
+    for (TKernelPath p :
+         {TKernelPath::Reference, TKernelPath::Sse2, TKernelPath::Avx2, TKernelPath::Avx512})
       if (std::strcmp(v, KernelPathName(p)) == 0)
         return p;
   return TKernelPath::Auto;
@@ -43,6 +44,8 @@ const char* KernelPathName(TKernelPath Path) {
     return "sse2";
   case TKernelPath::Avx2:
     return "avx2";
+  case TKernelPath::Avx512:
+    return "avx512";
   case TKernelPath::Auto:
     break;
   }
@@ -52,6 +55,17 @@ const char* KernelPathName(TKernelPath Path) {
 bool CpuHasAvx2() {
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
   static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+#else
+  return false;
+#endif
+}
+
+bool CpuHasAvx512() {
+#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
+  // The compiler's check also asks the system whether it saves the registers.
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                          __builtin_cpu_supports("avx512dq");
   return has;
 #else
   return false;
@@ -69,9 +83,11 @@ TKernelPath ActiveKernelPath() {
     p = fromEnvironment;
   if (p == TKernelPath::Reference || !X86())
     return TKernelPath::Reference;
-  if (p == TKernelPath::Sse2)
+  if (p == TKernelPath::Sse2 || !CpuHasAvx2())
     return TKernelPath::Sse2;
-  return CpuHasAvx2() ? TKernelPath::Avx2 : TKernelPath::Sse2;
+  if (p == TKernelPath::Avx2 || !CpuHasAvx512())
+    return TKernelPath::Avx2;
+  return TKernelPath::Avx512;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -147,7 +163,7 @@ void RunColumns(TKernelPath path, TBoxKernel kernel, uint8_t* Region, ptrdiff_t 
   small.Ring = small.Groups + small.RowLanes;
   const bool odd = (int64_t(MaskW) * MaskH) % 2 == 1;
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (path == TKernelPath::Avx2) {
+  if (UsesAvx2(path)) {
     if (kernel == TBoxKernel::Small)
       quelma_avx2::FilterBoxSmall(Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
                                   small, Hook, Context);
@@ -220,7 +236,7 @@ bool FilterBox8u4Fast(uint8_t* Region, ptrdiff_t Step, int32_t Width, int32_t He
   const TBoxScratch scratch{buf.Widened.data(), buf.Ring.data(), buf.Columns.data()};
   const bool odd = (int64_t(MaskW) * MaskH) % 2 == 1;
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (path == TKernelPath::Avx2) {
+  if (UsesAvx2(path)) {
     quelma_avx2::FilterBox(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
                            scratch, Hook, Context);
     return true;
@@ -245,7 +261,7 @@ bool ScaleRowLanesFast(const uint32_t* Src, uint32_t* Dst, int32_t Count, uint64
   if (Count <= 0)
     return true;
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (path == TKernelPath::Avx2) {
+  if (UsesAvx2(path)) {
     quelma_avx2::ScaleLanes(Src, Dst, Count, Lanes);
     return true;
   }
@@ -258,8 +274,14 @@ bool AddSpotBoxesFast(uint8_t* Pixels, ptrdiff_t Stride, const TSpotBatch& Batch
   const TKernelPath path = ActiveKernelPath();
   if (path == TKernelPath::Reference)
     return false;
+#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
+  if (path == TKernelPath::Avx512) {
+    quelma_avx512::SpotBoxes(Pixels, Stride, Batch);
+    return true;
+  }
+#endif
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (path == TKernelPath::Avx2) {
+  if (UsesAvx2(path)) {
     quelma_avx2::SpotBoxes(Pixels, Stride, Batch);
     return true;
   }

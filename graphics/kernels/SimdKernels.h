@@ -14,18 +14,27 @@ enum class TKernelPath {
   Auto,      // the best the processor runs
   Reference, // the scalar reference code only
   Sse2,
-  Avx2, // falls back to Sse2 where the processor lacks AVX2
+  Avx2,   // falls back to Sse2 where the processor lacks AVX2
+  Avx512, // the AVX2 kernels with the spots on AVX-512; falls back to Avx2
 };
 
+// Whether Path (resolved) runs the AVX2 kernels.
+inline bool UsesAvx2(TKernelPath Path) {
+  return Path == TKernelPath::Avx2 || Path == TKernelPath::Avx512;
+}
+
 // Process-wide choice, for tests and benchmarks; Auto by default. Auto takes
-// the environment variable QUELMA_KERNELS (reference, sse2, avx2) when set.
+// the environment variable QUELMA_KERNELS (reference, sse2, avx2, avx512) when set.
 void SetKernelPath(TKernelPath Path);
-// The path in force, resolved: Reference, Sse2 or Avx2.
+// The path in force, resolved: Reference, Sse2, Avx2 or Avx512.
 TKernelPath ActiveKernelPath();
-// The path's name as QUELMA_KERNELS takes it: "reference", "sse2", "avx2"
-// ("auto" for Auto).
+// The path's name as QUELMA_KERNELS takes it: "reference", "sse2", "avx2",
+// "avx512" ("auto" for Auto).
 const char* KernelPathName(TKernelPath Path);
 bool CpuHasAvx2();
+// AVX-512 with its byte, word, double and quad-word parts, which the system
+// saves with the thread.
+bool CpuHasAvx512();
 
 // Called after each output row of the box filter with its index in the region
 // (0 = the region's top row), in order.

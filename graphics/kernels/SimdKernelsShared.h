@@ -48,6 +48,10 @@ struct TBoxSmall {
 
 QUELMA_SIMD_ENTRY_POINTS(quelma_sse2)
 QUELMA_SIMD_ENTRY_POINTS(quelma_avx2)
+// AVX-512 only speeds up the spots.
+namespace quelma_avx512 {
+void SpotBoxes(uint8_t* pixels, ptrdiff_t stride, const TSpotBatch& batch);
+}
 
 // Defines the entry points of namespace ns over the kernels of ops O.
 #define QUELMA_SIMD_DEFINE_ENTRY_POINTS(ns, O)                                                     \
@@ -72,6 +76,10 @@ QUELMA_SIMD_ENTRY_POINTS(quelma_avx2)
   void ns::ScaleLanes(const uint32_t* src, uint32_t* dst, int32_t count, uint64_t lanes) {         \
     TKernels<O>::ScaleLanes(src, dst, count, lanes);                                               \
   }                                                                                                \
+  QUELMA_SIMD_DEFINE_SPOT_BOXES(ns, O)
+
+// Defines ns::SpotBoxes over the spots kernel of ops O.
+#define QUELMA_SIMD_DEFINE_SPOT_BOXES(ns, O)                                                       \
   void ns::SpotBoxes(uint8_t* pixels, ptrdiff_t stride, const TSpotBatch& batch) {                 \
     for (size_t i = 0; i < batch.Count; ++i) {                                                     \
       const TSpotBox& box = batch.Boxes[batch.Which ? size_t(batch.Which[i]) : i];                 \

@@ -19,10 +19,6 @@ using namespace quelma;
 
 namespace {
 
-const char* Name(TKernelPath p) {
-  return p == TKernelPath::Avx2 ? "avx2" : "sse2";
-}
-
 std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> v(n);
@@ -45,7 +41,7 @@ void CheckBox(const std::vector<uint8_t>& pic, int W, int H, int stride, TImageS
     PathGuard g(path);
     ASSERT_EQ(BoxFilter32(fast.data() + at, stride, roi, mask, anchor), psOk);
   }
-  ASSERT_TRUE(ref == fast) << Name(path) << " mask " << mask.width << "x" << mask.height
+  ASSERT_TRUE(ref == fast) << KernelPathName(path) << " mask " << mask.width << "x" << mask.height
                            << " anchor " << anchor.x << "," << anchor.y << " picture " << W << "x"
                            << H;
 }
@@ -127,9 +123,9 @@ TEST(KernelsFast, BoxFilterCallsTheRowHookInOrderAfterEachRow) {
     std::vector<int32_t> expected(size_t(roi.height));
     for (int i = 0; i < roi.height; ++i)
       expected[size_t(i)] = i;
-    EXPECT_EQ(seen.rows, expected) << Name(path);
-    EXPECT_TRUE(seen.finished) << Name(path);
-    EXPECT_TRUE(work == ref) << Name(path);
+    EXPECT_EQ(seen.rows, expected) << KernelPathName(path);
+    EXPECT_TRUE(seen.finished) << KernelPathName(path);
+    EXPECT_TRUE(work == ref) << KernelPathName(path);
   }
 }
 
@@ -166,7 +162,8 @@ TEST(KernelsFast, ScaleRowLanesMatchesReferenceInPlaceAndMoving) {
           ScaleRowLanesReference(sa, ta, count, lanes);
           PathGuard g(path);
           ScaleRowLanes(sb, tb, count, lanes);
-          ASSERT_TRUE(a == b && da == db) << Name(path) << " count " << count << " shift " << shift;
+          ASSERT_TRUE(a == b && da == db)
+              << KernelPathName(path) << " count " << count << " shift " << shift;
         }
       }
 }
@@ -179,7 +176,7 @@ TEST(KernelsFast, ScaleRowLanesKeepsItsEdgeCases) {
       p = 0xFF01FF01u;
     ScaleRowLanes(row, row, 9, MakeLaneFactors(255, 255, 255, 255));
     for (uint32_t p : row)
-      EXPECT_EQ(p, 0xFE00FE00u) << Name(path);
+      EXPECT_EQ(p, 0xFE00FE00u) << KernelPathName(path);
   }
 }
 
@@ -246,7 +243,7 @@ TEST(KernelsFast, SpotBoxMatchesItsDefinition) {
             const int32_t level = r >= -2147483648.0f && r < 2147483648.0f ? int32_t(r) : 0;
             if (levels) {
               ASSERT_EQ(gotLevels[size_t(i) * c.width + j], level)
-                  << Name(path) << " " << i << "," << j;
+                  << KernelPathName(path) << " " << i << "," << j;
             }
             const uint32_t f = uint32_t(std::clamp(level, 0, 256));
             uint32_t& p = want[size_t(box.Top + i) * W + c.left + j];
@@ -258,8 +255,8 @@ TEST(KernelsFast, SpotBoxMatchesItsDefinition) {
             p = out;
           }
         }
-        EXPECT_TRUE(got == want) << Name(path) << " left " << c.left << " width " << c.width
-                                 << " k " << c.k;
+        EXPECT_TRUE(got == want) << KernelPathName(path) << " left " << c.left << " width "
+                                 << c.width << " k " << c.k;
       }
 }
 
@@ -301,7 +298,8 @@ TEST(KernelsFast, SpotBoxCutIntoRowsGivesTheWholeBox) {
           batch.RowsBottom = edges[e + 1];
           ASSERT_TRUE(AddSpotBoxesFast(cut.data(), W * 4, batch));
         }
-        EXPECT_TRUE(cut == whole) << Name(path) << " fat " << fat << " width " << width;
-        EXPECT_TRUE(cutLevels == wholeLevels) << Name(path) << " fat " << fat << " width " << width;
+        EXPECT_TRUE(cut == whole) << KernelPathName(path) << " fat " << fat << " width " << width;
+        EXPECT_TRUE(cutLevels == wholeLevels)
+            << KernelPathName(path) << " fat " << fat << " width " << width;
       }
 }
