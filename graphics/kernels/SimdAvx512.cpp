@@ -41,10 +41,10 @@ struct TAvx512 {
   // last two (each quarter on its own, as the byte packs that follow).
   static void SpreadLevels(I a, I& Lo, I& Hi) {
     const I pos = _mm512_max_epi32(a, _mm512_setzero_si512());
-    Lo = _mm512_shuffle_epi8(pos, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4,
-                                                                       5, 4, 5, 4, 5, 4, 5)));
-    Hi = _mm512_shuffle_epi8(pos, _mm512_broadcast_i32x4(_mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 12,
-                                                                       13, 12, 13, 12, 13, 12, 13)));
+    Lo = _mm512_shuffle_epi8(
+        pos, _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5)));
+    Hi = _mm512_shuffle_epi8(pos, _mm512_broadcast_i32x4(_mm_setr_epi8(
+                                      8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13)));
   }
   static I Iota32() {
     return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
