@@ -300,10 +300,11 @@ template <class O> struct TKernels {
     constexpr bool Grouped = mw >= 5;
     // Most windows' magic needs no shift: that one is left out of the loop.
     auto across = [&](auto shifted) {
-      return [&, shifted](const uint16_t* sums, const uint8_t* row, auto emit) {
+      using Shifted = decltype(shifted);
+      return [&](const uint16_t* sums, const uint8_t* row, auto emit) {
         auto mean = [&](I sum) {
           const I q = O::MulHiU16(O::Add16(sum, bias), magic);
-          return decltype(shifted)::value ? O::SrlVar16(q, shift) : q;
+          return Shifted::value ? O::SrlVar16(q, shift) : q;
         };
         if (row) {
           AcrossRow<mw>(row, lanes, mean, emit);
