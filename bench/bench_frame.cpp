@@ -1,6 +1,6 @@
 // The measures of the frame on a 1920 x 1080 cover, each on the scalar
-// reference path (path 0), SSE2 (1) and AVX2 (2, skipped where the processor
-// lacks it): the box filter, the fade-and-move pass, blur and fade together,
+// reference path (path 0), SSE2 (1), AVX2 (2) and AVX-512 (3; each skipped
+// where the processor lacks it): the box filter, the fade-and-move pass, blur and fade together,
 // the spots of 20000 emitters and the whole Render; and a memcpy of a frame,
 // the floor of any pass over it. CPU time, one thread.
 #include <benchmark/benchmark.h>
@@ -53,9 +53,9 @@ void BM_BoxBlur(benchmark::State& state) {
   SetKernelPath(TKernelPath::Auto);
 }
 BENCHMARK(BM_BoxBlur)
-    ->ArgsProduct({{3}, {3}, {0, 1, 2}})
-    ->ArgsProduct({{17}, {17}, {0, 1, 2}})
-    ->ArgsProduct({{3}, {1}, {0, 1, 2}})
+    ->ArgsProduct({{3}, {3}, {0, 1, 2, 3}})
+    ->ArgsProduct({{17}, {17}, {0, 1, 2, 3}})
+    ->ArgsProduct({{3}, {1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond);
 
 // ScaleRowLanes over every row, each moved up by one (FYMotion -1).
@@ -71,7 +71,7 @@ void BM_FadeMove(benchmark::State& state) {
   }
   SetKernelPath(TKernelPath::Auto);
 }
-BENCHMARK(BM_FadeMove)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FadeMove)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // An engine on a desktop-sized cover with the default style.
 struct TBenchEngine {
@@ -113,7 +113,7 @@ void BM_BlurAndFade(benchmark::State& state) {
   }
   SetKernelPath(TKernelPath::Auto);
 }
-BENCHMARK(BM_BlurAndFade)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlurAndFade)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The spots of 20000 emitters: Render with no blur and no motion; subtract
 // BM_FadeInPlace for the spots alone.
@@ -144,7 +144,7 @@ void BM_FadeInPlace(benchmark::State& state) {
   }
   SetKernelPath(TKernelPath::Auto);
 }
-BENCHMARK(BM_FadeInPlace)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FadeInPlace)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The whole Render, default style (blur 3 x 3, motion -1) and 20000 emitters
 // over the desktop.

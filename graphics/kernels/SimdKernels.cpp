@@ -133,6 +133,12 @@ bool SmallMean(int n, TBoxSmall& sm) {
   return true;
 }
 
+// The first lane of lanes on a 64-byte boundary (at most 31 lanes on).
+uint16_t* AlignedLanes(uint16_t* lanes) {
+  const uintptr_t at = reinterpret_cast<uintptr_t>(lanes);
+  return lanes + ((64 - at % 64) % 64) / sizeof(uint16_t);
+}
+
 TBoxBuffers& Buffers() {
   thread_local TBoxBuffers buf;
   return buf;
@@ -156,12 +162,25 @@ void RunColumns(TKernelPath path, TBoxKernel kernel, uint8_t* Region, ptrdiff_t 
                 TBoxSmall& small, TBoxRowHook Hook, void* Context) {
   TBoxBuffers& buf = Buffers();
   const size_t spanLanes = size_t(Width + MaskW - 1) * 4;
-  small.RowLanes = ptrdiff_t((spanLanes + 15) / 16 * 16 + 64);
-  buf.SmallRows.assign(size_t(small.RowLanes) * size_t(MaskH + 2), 0);
-  small.Columns = buf.SmallRows.data();
+  constexpr size_t V = size_t(MaxVectorLanes);
+  small.RowLanes = ptrdiff_t((spanLanes + 2 * V - 1) / (2 * V) * (2 * V) + 4 * V);
+  // Rows start on 64-byte lines, so no whole-vector access splits a line.
+  buf.SmallRows.assign(size_t(small.RowLanes) * size_t(MaskH + 2) + 32, 0);
+  small.Columns = AlignedLanes(buf.SmallRows.data());
   small.Groups = small.Columns + small.RowLanes;
   small.Ring = small.Groups + small.RowLanes;
   const bool odd = (int64_t(MaskW) * MaskH) % 2 == 1;
+#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
+  if (path == TKernelPath::Avx512) {
+    if (kernel == TBoxKernel::Small)
+      quelma_avx512::FilterBoxSmall(Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
+                                    small, Hook, Context);
+    else
+      quelma_avx512::FilterBoxWide(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
+                                   small, Hook, Context);
+    return;
+  }
+#endif
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
   if (UsesAvx2(path)) {
     if (kernel == TBoxKernel::Small)
@@ -226,15 +245,23 @@ bool FilterBox8u4Fast(uint8_t* Region, ptrdiff_t Step, int32_t Width, int32_t He
   }
   TBoxBuffers& buf = Buffers();
   const size_t lanes = size_t(Width) * 4;
-  const size_t padded = (lanes + 15) / 16 * 16;
+  constexpr size_t V = size_t(MaxVectorLanes);
+  const size_t padded = (lanes + V - 1) / V * V;
   const size_t span = size_t(Width + MaskW - 1) * 4;
-  buf.Widened.assign(span + 32, 0);
+  buf.Widened.assign(span + 2 * V, 0);
   if (buf.Ring.size() < padded * size_t(MaskH))
     buf.Ring.resize(padded * size_t(MaskH));
   if (buf.Columns.size() < padded)
     buf.Columns.resize(padded);
   const TBoxScratch scratch{buf.Widened.data(), buf.Ring.data(), buf.Columns.data()};
   const bool odd = (int64_t(MaskW) * MaskH) % 2 == 1;
+#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
+  if (path == TKernelPath::Avx512) {
+    quelma_avx512::FilterBox(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
+                             scratch, Hook, Context);
+    return true;
+  }
+#endif
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
   if (UsesAvx2(path)) {
     quelma_avx2::FilterBox(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
@@ -260,6 +287,12 @@ bool ScaleRowLanesFast(const uint32_t* Src, uint32_t* Dst, int32_t Count, uint64
     return false;
   if (Count <= 0)
     return true;
+#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
+  if (path == TKernelPath::Avx512) {
+    quelma_avx512::ScaleLanes(Src, Dst, Count, Lanes);
+    return true;
+  }
+#endif
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
   if (UsesAvx2(path)) {
     quelma_avx2::ScaleLanes(Src, Dst, Count, Lanes);

@@ -2,8 +2,8 @@
 // Vector fast paths of the hot kernels: the box filter, the lane scaling of
 // the fading pass and the boxes of spots. Each gives exactly the bytes of its
 // scalar reference (the reference functions stay the definition); the
-// instruction set is picked at run time: SSE2 as the baseline, AVX2 where the
-// processor has it. Callers go through the public kernels (BoxFilter32,
+// instruction set is picked at run time: SSE2 as the baseline, AVX2 or
+// AVX-512 where the processor has it. Callers go through the public kernels (BoxFilter32,
 // ScaleRowLanes, the engine's spots), which use these when they apply.
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +15,11 @@ enum class TKernelPath {
   Reference, // the scalar reference code only
   Sse2,
   Avx2,   // falls back to Sse2 where the processor lacks AVX2
-  Avx512, // the AVX2 kernels with the spots on AVX-512; falls back to Avx2
+  Avx512, // falls back to Avx2 where the processor lacks AVX-512
 };
 
-// Whether Path (resolved) runs the AVX2 kernels.
+// Whether Path (resolved) may run AVX2 code (kernels without an AVX-512 form
+// run on AVX2 under Avx512).
 inline bool UsesAvx2(TKernelPath Path) {
   return Path == TKernelPath::Avx2 || Path == TKernelPath::Avx512;
 }

@@ -409,7 +409,7 @@ template <class O> struct TKernels {
   // Wider windows: the sums across need 32 bits. A running sum moves along
   // the row by Px pixels a vector: it takes in the Px column sums that enter
   // the window and gives up the Px that leave, both read as sums of Px
-  // columns (16 bits: at most 4 * 32 * 255) from a row of such group sums.
+  // columns (16 bits: at most 8 * 32 * 255) from a row of such group sums.
   template <bool Odd>
   static void FilterWide(uint8_t* region, ptrdiff_t step, int w, int h, int mw, int mh, int ax,
                          int ay, const TBoxSmall& sm, TBoxRowHook hook, void* ctx) {
@@ -427,15 +427,23 @@ template <class O> struct TKernels {
             lo = O::Add32(lo, O::WidenLo16(c));
             hi = O::Add32(hi, O::WidenHi16(c));
           }
-          // The running sum takes the signed 16-bit difference of the entering and
-          // leaving groups, widened with its sign.
+          // The running sum takes the difference of the entering and leaving
+          // groups: while any such difference fits 16 signed bits, as one
+          // 16-bit difference widened with its sign; else each group widened.
+          constexpr bool narrow = Px * 32 * 255 <= 32767;
           RunAcross(
               lanes,
               [&](ptrdiff_t i) {
-                const I d = O::Sub16(O::Load(g + i - N16 + 4 * mw), O::Load(g + i - N16));
-                const I sign = O::Sra16(d, 15);
-                lo = O::Add32(lo, O::UnpackLo16(d, sign));
-                hi = O::Add32(hi, O::UnpackHi16(d, sign));
+                const I enter = O::Load(g + i - N16 + 4 * mw), leave = O::Load(g + i - N16);
+                if (narrow) {
+                  const I d = O::Sub16(enter, leave);
+                  const I sign = O::Sra16(d, 15);
+                  lo = O::Add32(lo, O::UnpackLo16(d, sign));
+                  hi = O::Add32(hi, O::UnpackHi16(d, sign));
+                } else {
+                  lo = O::Add32(lo, O::Sub32(O::WidenLo16(enter), O::WidenLo16(leave)));
+                  hi = O::Add32(hi, O::Sub32(O::WidenHi16(enter), O::WidenHi16(leave)));
+                }
               },
               [&] { return O::Packs32(Mean<Odd>(lo, factor), Mean<Odd>(hi, factor)); }, emit);
         },

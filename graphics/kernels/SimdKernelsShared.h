@@ -7,11 +7,16 @@
 
 namespace quelma {
 
+// The most 16-bit lanes a vector holds on any path: the work rows are
+// rounded up to it and padded by a few vectors more.
+constexpr ptrdiff_t MaxVectorLanes = 32;
+
 // Work rows of the box filter, owned by the caller (allocated outside the
 // vector files, which use no standard-library templates). Widened: one source
-// row as 16-bit lanes plus 32 spare zero lanes; Ring: mask-height rows of
-// window-row sums; Columns: the running 32-bit sums down the columns. Rows of
-// Ring and Columns hold the region's lanes rounded up to 16.
+// row as 16-bit lanes plus 2 * MaxVectorLanes spare zero lanes; Ring:
+// mask-height rows of window-row sums; Columns: the running 32-bit sums down
+// the columns. Rows of Ring and Columns hold the region's lanes rounded up to
+// MaxVectorLanes.
 struct TBoxScratch {
   uint16_t* Widened = nullptr;
   uint16_t* Ring = nullptr;
@@ -21,8 +26,8 @@ struct TBoxScratch {
 // The work rows of the box filters that sum columns first, and the small
 // windows' mean: Ring holds mh rows, Columns and Groups one row each, of
 // RowLanes 16-bit lanes, all zero on entry; RowLanes covers the source span
-// rounded up to 16 lanes plus 64 spare lanes, so the sums across may read
-// past the span.
+// rounded up to 2 * MaxVectorLanes plus 4 * MaxVectorLanes spare lanes, so
+// the sums across may read past the span.
 struct TBoxSmall {
   uint16_t* Ring = nullptr;
   uint16_t* Columns = nullptr;
@@ -48,10 +53,7 @@ struct TBoxSmall {
 
 QUELMA_SIMD_ENTRY_POINTS(quelma_sse2)
 QUELMA_SIMD_ENTRY_POINTS(quelma_avx2)
-// AVX-512 only speeds up the spots.
-namespace quelma_avx512 {
-void SpotBoxes(uint8_t* pixels, ptrdiff_t stride, const TSpotBatch& batch);
-}
+QUELMA_SIMD_ENTRY_POINTS(quelma_avx512)
 
 // Defines the entry points of namespace ns over the kernels of ops O.
 #define QUELMA_SIMD_DEFINE_ENTRY_POINTS(ns, O)                                                     \

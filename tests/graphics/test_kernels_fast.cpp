@@ -65,15 +65,17 @@ TEST(KernelsFast, BoxFilterMatchesReferenceForEveryWindowUpTo17) {
 
 TEST(KernelsFast, BoxFilterMatchesReferenceOnFlatAndExtremePictures) {
   // All 255 gives the largest sums; halves (even windows over 0/255 stripes)
-  // test the rounding of ties to even.
+  // test the rounding of ties to even; a step from 0 to 255 across the row
+  // gives the largest change of a running sum from one vector to the next.
   for (TKernelPath path : VectorPaths())
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
       const int W = 70, H = 50, stride = W * 4;
       std::vector<uint8_t> pic(size_t(stride) * H);
       for (size_t i = 0; i < pic.size(); ++i)
         pic[i] = kind == 0   ? 255
                  : kind == 1 ? uint8_t((i / 4) % 2 ? 255 : 0)
-                             : uint8_t((i / 4 + i / stride) % 3 * 127);
+                 : kind == 2 ? uint8_t((i / 4 + i / stride) % 3 * 127)
+                             : uint8_t(i % size_t(stride) >= size_t(stride) / 2 ? 255 : 0);
       for (TImageSize m : {TImageSize{2, 1}, TImageSize{2, 2}, TImageSize{4, 3}, TImageSize{6, 5},
                            TImageSize{16, 16}, TImageSize{17, 17}, TImageSize{45, 45},
                            TImageSize{64, 32}, TImageSize{7, 32}, TImageSize{5, 33}})
