@@ -55,6 +55,14 @@ void CheckFormat(int32_t BitCount, const TDIBPixelFormat& PixelFormat) {
   }
 }
 
+// Pixel rows on 64-byte cache lines (rows of a width divisible by 16 stay
+// aligned), so that the kernels' whole-vector accesses split no lines; freed
+// with std::free like any other allocation. Null when out of memory.
+uint8_t* AllocatePixels(std::size_t Bytes) {
+  void* p = nullptr;
+  return posix_memalign(&p, 64, Bytes) == 0 ? static_cast<uint8_t*>(p) : nullptr;
+}
+
 } // namespace
 
 TDIBPixelFormat MakePixelFormat(int32_t RedBits, int32_t GreenBits, int32_t BlueBits) {
@@ -167,7 +175,7 @@ void TDIBSharedImage::Allocate(int32_t AWidth, int32_t AHeight, int32_t ABitCoun
       if (tooLarge)
         throw std::bad_alloc();
       if (Size > 0) {
-        FOwnedPixels = static_cast<uint8_t*>(std::malloc(std::size_t(Size)));
+        FOwnedPixels = AllocatePixels(std::size_t(Size));
         if (!FOwnedPixels)
           throw std::bad_alloc();
       }
@@ -176,9 +184,10 @@ void TDIBSharedImage::Allocate(int32_t AWidth, int32_t AHeight, int32_t ABitCoun
       if (tooLarge)
         throw EOutOfResources("DIB cannot be made");
       if (Size > 0) {
-        FOwnedPixels = static_cast<uint8_t*>(std::calloc(std::size_t(Size), 1));
+        FOwnedPixels = AllocatePixels(std::size_t(Size));
         if (!FOwnedPixels)
           throw EOutOfResources("DIB cannot be made");
+        std::memset(FOwnedPixels, 0, std::size_t(Size));
       }
     }
     PixelMemory = FOwnedPixels;
