@@ -74,10 +74,17 @@ bool DrawRandoms(const TEmitter& E, TSpotDraws& d) {
   return true;
 }
 
+// The drawable rows and columns: the clip rectangle within the surface.
+TRect DrawableArea(const TDIBmp& surface) {
+  const TRect& c = surface.ClipRect;
+  return TRect{std::max(c.Left, 0), std::max(c.Top, 0), std::min(c.Right, surface.Width),
+               std::min(c.Bottom, surface.Height)};
+}
+
 // The spot's centre and box from its draws and the sine and cosine of its
-// angle; false when the box misses the clip rectangle.
-bool PlaceSpot(const TDIBmp& surface, float offX, float offY, const TSpotDraws& d, float sinPhi,
-               float cosPhi, TSpotPlan& p) {
+// angle; false when the box misses the drawable area.
+inline bool PlaceSpot(const TRect& area, float offX, float offY, const TSpotDraws& d, float sinPhi,
+                      float cosPhi, TSpotPlan& p) {
   const TEmitter& E = *d.E;
   const TEmitterStyle& st = *E.Style;
   const float r = d.R;
@@ -94,8 +101,9 @@ bool PlaceSpot(const TDIBmp& surface, float offX, float offY, const TSpotDraws& 
   const double lim = 1073741824.0;
   if (!(left > -lim && top > -lim && right < lim && bottom < lim))
     return false;
-  TRect b{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
-  if (!surface.ClipToSurface(b))
+  const TRect b{std::max(area.Left, int32_t(left)), std::max(area.Top, int32_t(top)),
+                std::min(area.Right, int32_t(right)), std::min(area.Bottom, int32_t(bottom))};
+  if (b.Left >= b.Right || b.Top >= b.Bottom)
     return false;
   if (int64_t(b.Width()) * b.Height() > INT32_MAX)
     return false;
@@ -108,7 +116,7 @@ bool PlanSpot(const TDIBmp& surface, float offX, float offY, const TEmitter& E, 
   TSpotDraws d;
   if (!DrawRandoms(E, d))
     return false;
-  return PlaceSpot(surface, offX, offY, d, float(std::sin(double(d.Phi))),
+  return PlaceSpot(DrawableArea(surface), offX, offY, d, float(std::sin(double(d.Phi))),
                    float(std::cos(double(d.Phi))), p);
 }
 
@@ -128,36 +136,41 @@ void TPartForm::PlanSpotBoxes(const TRect& R) {
   TDIBmp& surface = Display.Surface();
   const TRect saved = surface.ClipRect;
   surface.ClipRect = TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
+  const TRect area = DrawableArea(surface);
+  surface.ClipRect = saved;
   // The same single-precision steps as DrawSpot, a box at a time in vector
   // registers: the random draws of every spot first, in list order; then the
-  // sines and cosines of their angles all at once; then each spot's box.
-  FSpotDraws.clear();
-  for (int32_t i = 0; i < FEmitters.Count; ++i) {
-    TSpotDraws d;
-    if (DrawRandoms(*FEmitters[i], d))
-      FSpotDraws.push_back(d);
-  }
-  const size_t n = FSpotDraws.size();
-  FSpotAngles.resize(n * 3);
+  // sines and cosines of their angles all at once; then each spot's box. The
+  // lists keep their size from frame to frame and are filled in place.
+  const size_t most = size_t(FEmitters.Count);
+  if (FSpotDraws.size() < most)
+    FSpotDraws.resize(most);
+  if (FSpotAngles.size() < 3 * most)
+    FSpotAngles.resize(3 * most);
   float* phi = FSpotAngles.data();
+  size_t n = 0;
+  for (int32_t i = 0; i < FEmitters.Count; ++i) {
+    TSpotDraws& d = FSpotDraws[n];
+    if (DrawRandoms(*FEmitters[i], d))
+      phi[n++] = d.Phi;
+  }
   float* sines = phi + n;
   float* cosines = sines + n;
-  for (size_t i = 0; i < n; ++i)
-    phi[i] = FSpotDraws[i].Phi;
   SinCosRun(phi, sines, cosines, n);
-  FSpotBoxes.clear();
-  FSpotRowSpans.clear();
-  FSpotWidest = 0;
+  FSpotBoxes.resize(n);
+  FSpotRowSpans.resize(n);
+  size_t k = 0;
+  int32_t widest = 0, mostValues = 0;
   for (size_t i = 0; i < n; ++i) {
     TSpotPlan p;
-    if (!PlaceSpot(surface, SurfaceOffsetX, SurfaceOffsetY, FSpotDraws[i], sines[i], cosines[i], p))
+    if (!PlaceSpot(area, SurfaceOffsetX, SurfaceOffsetY, FSpotDraws[i], sines[i], cosines[i], p))
       continue;
     const TRect& b = p.B;
     const int32_t w = b.Width();
     // The work buffers grow to the largest box, as on the reference path.
-    EnsureSpotBuffers(std::max(w * b.Height(), w + 16));
-    FSpotWidest = std::max(FSpotWidest, w);
-    TSpotBox box;
+    mostValues = std::max({mostValues, w * b.Height(), w + 16});
+    widest = std::max(widest, w);
+    TSpotBox& box = FSpotBoxes[k];
     box.Width = w;
     box.Height = b.Height();
     box.Left = b.Left;
@@ -168,13 +181,17 @@ void TPartForm::PlanSpotBoxes(const TRect& R) {
     box.K = p.Fat ? -1.0f / p.R : -256.0f / p.R;
     box.Fat = p.Fat;
     box.Color = p.Color;
-    FSpotBoxes.push_back(box);
-    FSpotRowSpans.push_back(TSpotRowSpan{b.Top, b.Bottom - 1});
+    box.Levels = nullptr;
+    FSpotRowSpans[k] = TSpotRowSpan{b.Top, b.Bottom - 1};
+    ++k;
   }
+  FSpotBoxes.resize(k);
+  FSpotRowSpans.resize(k);
+  FSpotWidest = widest;
+  EnsureSpotBuffers(mostValues);
   // The last box's levels stay in the work buffer, where DrawSpot leaves them.
   if (!FSpotBoxes.empty())
     FSpotBoxes.back().Levels = reinterpret_cast<int32_t*>(FSpotBuf.data());
-  surface.ClipRect = saved;
 }
 
 void TPartForm::PaintSpotRows(int32_t Top, int32_t Bottom, const int32_t* Which, size_t Count,

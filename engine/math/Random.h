@@ -11,12 +11,26 @@ namespace quelma {
 // tests may, to start a hand-checkable sequence (and should put it back).
 extern uint32_t RandSeed;
 
+// Advances the seed and returns it. (Inline, as the draws below: every spot
+// of every frame makes four.)
+inline uint32_t NextSeed() {
+  RandSeed = RandSeed * 134775813u + 1u; // unsigned: wraps mod 2^32
+  return RandSeed;
+}
+
 // Advances the seed and returns seed / 2^32: uniform on [0, 1).
-double RandomReal();
+inline double RandomReal() {
+  return static_cast<double>(NextSeed()) * (1.0 / 4294967296.0);
+}
 
 // Advances the seed and returns floor(seed * n / 2^32): uniform on 0 .. n - 1.
 // A range of 0 or less yields 0 (the draw is still spent), so a style with
 // MaxAlpha 0 draws nothing without upsetting the sequence.
-int32_t RandomInt(int32_t n);
+inline int32_t RandomInt(int32_t n) {
+  const uint64_t seed = NextSeed();
+  if (n <= 0)
+    return 0;
+  return static_cast<int32_t>((seed * static_cast<uint64_t>(n)) >> 32);
+}
 
 } // namespace quelma

@@ -141,14 +141,6 @@ float Frac(float x) {
   return x - std::trunc(x);
 }
 
-uint32_t ScaleColor(uint32_t c, uint32_t f) {
-  f &= 0xFFFFu;
-  uint32_t r = 0;
-  for (int i = 0; i < 4; ++i)
-    r |= std::min<uint32_t>(255, (Byte(c, i) * f) >> 8) << (8 * i);
-  return r;
-}
-
 uint32_t ScaleRGB(uint32_t c, uint32_t f) {
   return ScaleColor(c, f) & 0x00FFFFFFu;
 }

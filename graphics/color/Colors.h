@@ -46,7 +46,15 @@ float Frac(float x);
 // ---- Per-channel arithmetic on one packed colour ----------------------------
 
 // All four channels: min(255, (ci * f) >> 8); f is taken as unsigned 16-bit.
-uint32_t ScaleColor(uint32_t c, uint32_t f);
+// Inline: every spot of every frame scales its colour.
+inline uint32_t ScaleColor(uint32_t c, uint32_t f) {
+  f &= 0xFFFFu;
+  auto channel = [&](int i) {
+    const uint32_t v = (((c >> (8 * i)) & 0xFFu) * f) >> 8;
+    return (v < 255u ? v : 255u) << (8 * i);
+  };
+  return channel(0) | channel(1) | channel(2) | channel(3);
+}
 // Channels 0..2 as ScaleColor, channel 3 becomes 0.
 uint32_t ScaleRGB(uint32_t c, uint32_t f);
 // Channels 0..2: clamp(ci + n, 0, 255) with n taken as signed 16-bit; channel 3
