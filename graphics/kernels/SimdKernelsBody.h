@@ -243,14 +243,22 @@ template <class O> struct TKernels {
         const bool moved = fade->RegionTop + y - fade->Up >= 0;
         const bool kept = y >= fade->KeepFrom;
         uint8_t* dst = out - ptrdiff_t(fade->Up) * step;
-        across(sums, row, [&](ptrdiff_t i, I m0, I m1, auto halves) {
-          constexpr bool Halves = decltype(halves)::value;
-          if (moved)
-            StorePair<Halves>(dst + i, O::Srl16(O::Mul16(m0, fadeLanes), 8),
-                              O::Srl16(O::Mul16(m1, fadeLanes), 8), bytesAt(i));
-          if (kept)
-            StorePair<Halves>(out + i, m0, m1, bytesAt(i));
-        });
+        // Most rows are only moved: they get a walk of their own, with no
+        // test per vector.
+        auto walk = [&](auto movedOnly) {
+          across(sums, row, [&](ptrdiff_t i, I m0, I m1, auto halves) {
+            constexpr bool Halves = decltype(halves)::value;
+            if (decltype(movedOnly)::value || moved)
+              StorePair<Halves>(dst + i, O::Srl16(O::Mul16(m0, fadeLanes), 8),
+                                O::Srl16(O::Mul16(m1, fadeLanes), 8), bytesAt(i));
+            if (!decltype(movedOnly)::value && kept)
+              StorePair<Halves>(out + i, m0, m1, bytesAt(i));
+          });
+        };
+        if (moved && !kept)
+          walk(TFlag<true>{});
+        else if (moved || kept)
+          walk(TFlag<false>{});
         continue;
       }
       across(sums, row, [&](ptrdiff_t i, I m0, I m1, auto halves) {
