@@ -564,16 +564,30 @@ template <class O> struct TKernels {
     const I tailKeep = room ? O::CmpGt32(O::Set32(w - whole), O::Iota32())
                             : O::CmpGt32(O::Iota32(), O::Set32(whole - tailAt - 1));
     int32_t lv[size_t(N32)];
+    // (Copies: the stores to the pixels would otherwise make the compiler
+    // read the box again for every row.)
+    const int32_t top = b.Top;
+    const float cy = b.Cy;
     auto rowDyd = [&](int32_t i) {
-      const float dy = float(b.Top + i) - b.Cy;
+      const float dy = float(top + i) - cy;
       const float dy2 = dy * dy;
       return O::SetF(dy2 - d0);
     };
     auto rowAt = [&](int32_t i) {
       return reinterpret_cast<uint32_t*>(topLeft + ptrdiff_t(i) * stride);
     };
+    // Without levels to keep, two rows at a time: they share the loop and the
+    // loads of the first row's sums, and their blocks do not depend on each
+    // other. Rows are apart in memory, so their order does not matter.
+    int32_t i = first;
     if (w < N32) {
-      for (int32_t i = first; i < end; ++i) {
+      if (!WithLevels && room)
+        for (; i + 1 < end; i += 2) {
+          SpotBlock<false, Fat, Cap, true>(rowAt(i), u, nullptr, rowDyd(i), k, c256, tailKeep);
+          SpotBlock<false, Fat, Cap, true>(rowAt(i + 1), u, nullptr, rowDyd(i + 1), k, c256,
+                                           tailKeep);
+        }
+      for (; i < end; ++i) {
         uint32_t* row = rowAt(i);
         if (room) {
           SpotBlock<WithLevels, Fat, Cap, true>(row, u, lv, rowDyd(i), k, c256, tailKeep);
@@ -589,7 +603,23 @@ template <class O> struct TKernels {
       }
       return;
     }
-    for (int32_t i = first; i < end; ++i) {
+    if (!WithLevels)
+      for (; i + 1 < end; i += 2) {
+        const F dyd0 = rowDyd(i), dyd1 = rowDyd(i + 1);
+        uint32_t* row0 = rowAt(i);
+        uint32_t* row1 = rowAt(i + 1);
+        for (int32_t j = 0; j < whole; j += N32) {
+          SpotBlock<false, Fat, Cap, false>(row0 + j, u + j, nullptr, dyd0, k, c256, all);
+          SpotBlock<false, Fat, Cap, false>(row1 + j, u + j, nullptr, dyd1, k, c256, all);
+        }
+        if (whole < w) {
+          SpotBlock<false, Fat, Cap, true>(row0 + tailAt, u + tailAt, nullptr, dyd0, k, c256,
+                                           tailKeep);
+          SpotBlock<false, Fat, Cap, true>(row1 + tailAt, u + tailAt, nullptr, dyd1, k, c256,
+                                           tailKeep);
+        }
+      }
+    for (; i < end; ++i) {
       const F dyd = rowDyd(i);
       uint32_t* row = rowAt(i);
       int32_t* levels = WithLevels ? b.Levels + ptrdiff_t(i) * w : nullptr;
