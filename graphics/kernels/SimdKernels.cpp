@@ -102,6 +102,37 @@ struct TBoxBuffers {
   std::vector<uint16_t> SmallRows;
 };
 
+// The entry points of one instruction set.
+struct TEntryPoints {
+  decltype(&quelma_sse2::FilterBox) FilterBox;
+  decltype(&quelma_sse2::FilterBoxSmall) FilterBoxSmall;
+  decltype(&quelma_sse2::FilterBoxWide) FilterBoxWide;
+  decltype(&quelma_sse2::ScaleLanes) ScaleLanes;
+  decltype(&quelma_sse2::SpotBoxes) SpotBoxes;
+};
+#define QUELMA_ENTRY_POINTS_OF(ns)                                                                 \
+  TEntryPoints {                                                                                   \
+    &ns::FilterBox, &ns::FilterBoxSmall, &ns::FilterBoxWide, &ns::ScaleLanes, &ns::SpotBoxes       \
+  }
+
+// The kernels of a resolved vector path (not Reference).
+const TEntryPoints& Kernels(TKernelPath path) {
+#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
+  static const TEntryPoints avx512 = QUELMA_ENTRY_POINTS_OF(quelma_avx512);
+  if (path == TKernelPath::Avx512)
+    return avx512;
+#endif
+#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
+  static const TEntryPoints avx2 = QUELMA_ENTRY_POINTS_OF(quelma_avx2);
+  if (UsesAvx2(path))
+    return avx2;
+#endif
+  (void)path;
+  static const TEntryPoints sse2 = QUELMA_ENTRY_POINTS_OF(quelma_sse2);
+  return sse2;
+}
+#undef QUELMA_ENTRY_POINTS_OF
+
 // The rounded mean of an odd window of n <= 255 pixels as a 16-bit multiply
 // high and a shift: (S + bias) * magic >> (16 + shift) = floor((S + bias) / n)
 // for every window sum S (0 .. 255 n). Found once per n and checked over that
@@ -170,36 +201,12 @@ void RunColumns(TKernelPath path, TBoxKernel kernel, uint8_t* Region, ptrdiff_t 
   small.Groups = small.Columns + small.RowLanes;
   small.Ring = small.Groups + small.RowLanes;
   const bool odd = (int64_t(MaskW) * MaskH) % 2 == 1;
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
-  if (path == TKernelPath::Avx512) {
-    if (kernel == TBoxKernel::Small)
-      quelma_avx512::FilterBoxSmall(Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
-                                    small, Hook, Context);
-    else
-      quelma_avx512::FilterBoxWide(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
-                                   small, Hook, Context);
-    return;
-  }
-#endif
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (UsesAvx2(path)) {
-    if (kernel == TBoxKernel::Small)
-      quelma_avx2::FilterBoxSmall(Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
-                                  small, Hook, Context);
-    else
-      quelma_avx2::FilterBoxWide(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
-                                 small, Hook, Context);
-    return;
-  }
-#else
-  (void)path;
-#endif
   if (kernel == TBoxKernel::Small)
-    quelma_sse2::FilterBoxSmall(Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY, small,
-                                Hook, Context);
+    Kernels(path).FilterBoxSmall(Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY, small,
+                                 Hook, Context);
   else
-    quelma_sse2::FilterBoxWide(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
-                               small, Hook, Context);
+    Kernels(path).FilterBoxWide(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
+                                small, Hook, Context);
 }
 
 // Row sums of up to 257 bytes fit 16 bits; up to 2048 pixels a window the
@@ -255,22 +262,8 @@ bool FilterBox8u4Fast(uint8_t* Region, ptrdiff_t Step, int32_t Width, int32_t He
     buf.Columns.resize(padded);
   const TBoxScratch scratch{buf.Widened.data(), buf.Ring.data(), buf.Columns.data()};
   const bool odd = (int64_t(MaskW) * MaskH) % 2 == 1;
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
-  if (path == TKernelPath::Avx512) {
-    quelma_avx512::FilterBox(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
-                             scratch, Hook, Context);
-    return true;
-  }
-#endif
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (UsesAvx2(path)) {
-    quelma_avx2::FilterBox(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY,
-                           scratch, Hook, Context);
-    return true;
-  }
-#endif
-  quelma_sse2::FilterBox(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY, scratch,
-                         Hook, Context);
+  Kernels(path).FilterBox(odd, Region, Step, Width, Height, MaskW, MaskH, AnchorX, AnchorY, scratch,
+                          Hook, Context);
   return true;
 }
 
@@ -287,19 +280,7 @@ bool ScaleRowLanesFast(const uint32_t* Src, uint32_t* Dst, int32_t Count, uint64
     return false;
   if (Count <= 0)
     return true;
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
-  if (path == TKernelPath::Avx512) {
-    quelma_avx512::ScaleLanes(Src, Dst, Count, Lanes);
-    return true;
-  }
-#endif
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (UsesAvx2(path)) {
-    quelma_avx2::ScaleLanes(Src, Dst, Count, Lanes);
-    return true;
-  }
-#endif
-  quelma_sse2::ScaleLanes(Src, Dst, Count, Lanes);
+  Kernels(path).ScaleLanes(Src, Dst, Count, Lanes);
   return true;
 }
 
@@ -307,24 +288,16 @@ bool AddSpotBoxesFast(uint8_t* Pixels, ptrdiff_t Stride, const TSpotBatch& Batch
   const TKernelPath path = ActiveKernelPath();
   if (path == TKernelPath::Reference)
     return false;
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
-  if (path == TKernelPath::Avx512) {
-    quelma_avx512::SpotBoxes(Pixels, Stride, Batch);
-    return true;
-  }
-#endif
-#if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  if (UsesAvx2(path)) {
-    quelma_avx2::SpotBoxes(Pixels, Stride, Batch);
-    return true;
-  }
-#endif
-  quelma_sse2::SpotBoxes(Pixels, Stride, Batch);
+  Kernels(path).SpotBoxes(Pixels, Stride, Batch);
   return true;
 }
 
 #else
 
+bool FilterBoxFadeFast(uint8_t*, ptrdiff_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                       const TBoxFade&) {
+  return false;
+}
 bool FilterBox8u4Fast(uint8_t*, ptrdiff_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
                       TBoxRowHook, void*) {
   return false;
