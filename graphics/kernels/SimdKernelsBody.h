@@ -208,18 +208,28 @@ template <class O> struct TKernels {
         groupRest();
         return;
       }
-      I before = O::Set16(0);
-      for (; i < whole; i += N16) {
-        const I fresh = O::LoadWidenU8(src + i);
-        const I old = O::Load(slot + i);
-        O::Store(slot + i, fresh);
-        const I v = O::Add16(O::Load(vs + i), O::Sub16(fresh, old));
-        O::Store(vs + i, v);
-        if (Grouped && i > 0) {
+      // The column sums at lane i, with the row entering.
+      auto columns = [&](ptrdiff_t at) {
+        const I fresh = O::LoadWidenU8(src + at);
+        const I old = O::Load(slot + at);
+        O::Store(slot + at, fresh);
+        const I v = O::Add16(O::Load(vs + at), O::Sub16(fresh, old));
+        O::Store(vs + at, v);
+        return v;
+      };
+      if (Grouped && whole > 0) {
+        // Each vector's groups need the next vector's sums: the first is
+        // only summed, each later one completes the groups before it.
+        I before = columns(0);
+        for (i = N16; i < whole; i += N16) {
+          const I v = columns(i);
           O::Store(sm.Groups + i - N16, O::GroupSum(before, v));
-          grouped = i;
+          before = v;
         }
-        before = v;
+        grouped = whole - N16;
+      } else {
+        for (; i < whole; i += N16)
+          columns(i);
       }
       for (; i < spanLanes; ++i) {
         const uint16_t fresh = src[i];
