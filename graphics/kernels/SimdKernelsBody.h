@@ -186,6 +186,10 @@ template <class O> struct TKernels {
     auto enter = [&](int r) {
       const uint8_t* src = src0 + ptrdiff_t(r) * step;
       uint16_t* slot = sm.Ring + ptrdiff_t(r % mh) * sm.RowLanes;
+      // Taller windows keep the rows as they came, in bytes: half the
+      // memory of lanes, so that the ring, the sums and the rows in use stay
+      // in the first-level cache for the common small windows.
+      uint8_t* kept = reinterpret_cast<uint8_t*>(sm.Ring) + ptrdiff_t(r % mh) * sm.RowLanes;
       ptrdiff_t i = 0, grouped = 0; // lanes whose groups are made
       if (direct)
         return;
@@ -211,8 +215,8 @@ template <class O> struct TKernels {
       // The column sums at lane i, with the row entering.
       auto columns = [&](ptrdiff_t at) {
         const I fresh = O::LoadWidenU8(src + at);
-        const I old = O::Load(slot + at);
-        O::Store(slot + at, fresh);
+        const I old = O::LoadWidenU8(kept + at);
+        std::memcpy(kept + at, src + at, size_t(N16));
         const I v = O::Add16(O::Load(vs + at), O::Sub16(fresh, old));
         O::Store(vs + at, v);
         return v;
@@ -232,9 +236,9 @@ template <class O> struct TKernels {
           columns(i);
       }
       for (; i < spanLanes; ++i) {
-        const uint16_t fresh = src[i];
-        vs[i] = uint16_t(vs[i] + fresh - slot[i]);
-        slot[i] = fresh;
+        const uint8_t fresh = src[i];
+        vs[i] = uint16_t(vs[i] + fresh - kept[i]);
+        kept[i] = fresh;
       }
       groupRest();
     };

@@ -25,9 +25,10 @@ struct TBoxScratch {
 
 // The work rows of the box filters that sum columns first, and the small
 // windows' mean: Ring holds mh rows, Columns and Groups one row each, of
-// RowLanes 16-bit lanes, all zero on entry; RowLanes covers the source span
-// rounded up to 2 * MaxVectorLanes plus 4 * MaxVectorLanes spare lanes, so
-// the sums across may read past the span.
+// RowLanes 16-bit lanes, all zero on entry (windows more than one row high
+// keep their rows in the ring as bytes, RowLanes bytes apart); RowLanes
+// covers the source span rounded up to 2 * MaxVectorLanes plus
+// 4 * MaxVectorLanes spare lanes, so the sums across may read past the span.
 struct TBoxSmall {
   uint16_t* Ring = nullptr;
   uint16_t* Columns = nullptr;
