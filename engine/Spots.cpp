@@ -74,13 +74,6 @@ bool DrawRandoms(const TEmitter& E, TSpotDraws& d) {
   return true;
 }
 
-// The drawable rows and columns: the clip rectangle within the surface.
-TRect DrawableArea(const TDIBmp& surface) {
-  const TRect& c = surface.ClipRect;
-  return TRect{std::max(c.Left, 0), std::max(c.Top, 0), std::min(c.Right, surface.Width),
-               std::min(c.Bottom, surface.Height)};
-}
-
 // The spot's centre and box from its draws and the sine and cosine of its
 // angle; false when the box misses the drawable area.
 inline bool PlaceSpot(const TRect& area, float offX, float offY, const TSpotDraws& d, float sinPhi,
@@ -101,9 +94,9 @@ inline bool PlaceSpot(const TRect& area, float offX, float offY, const TSpotDraw
   const double lim = 1073741824.0;
   if (!(left > -lim && top > -lim && right < lim && bottom < lim))
     return false;
-  const TRect b{std::max(area.Left, int32_t(left)), std::max(area.Top, int32_t(top)),
-                std::min(area.Right, int32_t(right)), std::min(area.Bottom, int32_t(bottom))};
-  if (b.Left >= b.Right || b.Top >= b.Bottom)
+  const TRect b =
+      IntersectRects(area, TRect{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)});
+  if (IsRectEmpty(b))
     return false;
   if (int64_t(b.Width()) * b.Height() > INT32_MAX)
     return false;
@@ -116,7 +109,7 @@ bool PlanSpot(const TDIBmp& surface, float offX, float offY, const TEmitter& E, 
   TSpotDraws d;
   if (!DrawRandoms(E, d))
     return false;
-  return PlaceSpot(DrawableArea(surface), offX, offY, d, float(std::sin(double(d.Phi))),
+  return PlaceSpot(surface.DrawableArea(), offX, offY, d, float(std::sin(double(d.Phi))),
                    float(std::cos(double(d.Phi))), p);
 }
 
@@ -136,7 +129,7 @@ void TPartForm::PlanSpotBoxes(const TRect& R) {
   TDIBmp& surface = Display.Surface();
   const TRect saved = surface.ClipRect;
   surface.ClipRect = TRect{R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1};
-  const TRect area = DrawableArea(surface);
+  const TRect area = surface.DrawableArea();
   surface.ClipRect = saved;
   // The same single-precision steps as DrawSpot, a box at a time in vector
   // registers: the random draws of every spot first, in list order; then the

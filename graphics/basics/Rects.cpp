@@ -25,10 +25,6 @@ bool InflateRect(TRect& r, int32_t dx, int32_t dy) {
   return true;
 }
 
-bool IsRectEmpty(const TRect& r) {
-  return r.Left >= r.Right || r.Top >= r.Bottom;
-}
-
 bool RectsOverlap(const TRect& a, const TRect& b) {
   return a.Left < b.Right && a.Right > b.Left && a.Top < b.Bottom && a.Bottom > b.Top;
 }

@@ -32,8 +32,16 @@ bool OffsetRect(TRect& r, int32_t dx, int32_t dy);
 // Left -= dx, Top -= dy, Right += dx, Bottom += dy (negative values shrink).
 bool InflateRect(TRect& r, int32_t dx, int32_t dy);
 // True when the rectangle holds no pixel: Left >= Right or Top >= Bottom.
-bool IsRectEmpty(const TRect& r);
+inline bool IsRectEmpty(const TRect& r) {
+  return r.Left >= r.Right || r.Top >= r.Bottom;
+}
 // True when a and b share at least one pixel.
 bool RectsOverlap(const TRect& a, const TRect& b);
+// The pixels a and b share (empty, as IsRectEmpty says, when none). Inline:
+// every spot of every frame is cut to the drawable area.
+inline TRect IntersectRects(const TRect& a, const TRect& b) {
+  return TRect{a.Left > b.Left ? a.Left : b.Left, a.Top > b.Top ? a.Top : b.Top,
+               a.Right < b.Right ? a.Right : b.Right, a.Bottom < b.Bottom ? a.Bottom : b.Bottom};
+}
 
 } // namespace quelma

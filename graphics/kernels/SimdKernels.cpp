@@ -118,17 +118,17 @@ struct TEntryPoints {
 // The kernels of a resolved vector path (not Reference).
 const TEntryPoints& Kernels(TKernelPath path) {
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX512)
-  static const TEntryPoints avx512 = QUELMA_ENTRY_POINTS_OF(quelma_avx512);
+  static constexpr TEntryPoints avx512 = QUELMA_ENTRY_POINTS_OF(quelma_avx512);
   if (path == TKernelPath::Avx512)
     return avx512;
 #endif
 #if defined(__x86_64__) && defined(QUELMA_SIMD_AVX2)
-  static const TEntryPoints avx2 = QUELMA_ENTRY_POINTS_OF(quelma_avx2);
+  static constexpr TEntryPoints avx2 = QUELMA_ENTRY_POINTS_OF(quelma_avx2);
   if (UsesAvx2(path))
     return avx2;
 #endif
   (void)path;
-  static const TEntryPoints sse2 = QUELMA_ENTRY_POINTS_OF(quelma_sse2);
+  static constexpr TEntryPoints sse2 = QUELMA_ENTRY_POINTS_OF(quelma_sse2);
   return sse2;
 }
 #undef QUELMA_ENTRY_POINTS_OF

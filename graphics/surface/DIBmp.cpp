@@ -142,14 +142,15 @@ void TDIB::ExpandCompressed() {
   SetImage(image.release());
 }
 
-bool TDIB::ClipToSurface(TRect& Rect) const {
+TRect TDIB::DrawableArea() const {
   // ClipRect is public and writable; the surface bounds keep a careless one
   // from sending writes outside the pixel memory.
-  const TRect clip{std::max({ClipRect.Left, 0, Rect.Left}), std::max({ClipRect.Top, 0, Rect.Top}),
-                   std::min({ClipRect.Right, Width, Rect.Right}),
-                   std::min({ClipRect.Bottom, Height, Rect.Bottom})};
-  Rect = clip;
-  return Rect.Left < Rect.Right && Rect.Top < Rect.Bottom;
+  return IntersectRects(ClipRect, TRect{0, 0, Width, Height});
+}
+
+bool TDIB::ClipToSurface(TRect& Rect) const {
+  Rect = IntersectRects(DrawableArea(), Rect);
+  return !IsRectEmpty(Rect);
 }
 
 void TDIBmp::Assign(const TDIB* Source) {

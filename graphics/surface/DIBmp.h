@@ -243,6 +243,8 @@ public:
   // Area operations (32-bit surfaces unless noted).
   // Rect becomes its intersection with ClipRect; true when something is left.
   bool ClipToSurface(TRect& Rect) const;
+  // ClipRect within the surface's bounds: where area operations may write.
+  TRect DrawableArea() const;
   // Alpha 256 or more: opaque fill; below: blend towards Color.
   void FillRect(const TRect& Rect, uint32_t Color, int32_t Alpha);
   // In-place box filter of Rect shrunk by Anchor at the top-left and by
