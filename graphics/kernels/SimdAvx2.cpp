@@ -45,6 +45,16 @@ struct TAvx2 {
     return _mm256_add_epi16(_mm256_add_epi16(a, _mm256_alignr_epi8(mid, a, 8)),
                             _mm256_add_epi16(mid, _mm256_alignr_epi8(b, mid, 8)));
   }
+  // Pixels n to n + 3 of a then b.
+  template <int n> static I ShiftPixels(I a, I b) {
+    const I mid = _mm256_permute2x128_si256(a, b, 0x21);
+    if constexpr (n == 1)
+      return _mm256_alignr_epi8(mid, a, 8);
+    else if constexpr (n == 2)
+      return mid;
+    else
+      return _mm256_alignr_epi8(b, mid, 8);
+  }
   // v as it stands: the compiler may not fold the additions that made it
   // into those that use it.
   static I Opaque(I v) {

@@ -56,6 +56,12 @@ struct TAvx512 {
     const I fours = _mm512_add_epi16(pairs, _mm512_permutex2var_epi64(pairs, next2, pairsB));
     return _mm512_add_epi16(fours, _mm512_permutex2var_epi64(fours, next4, foursB));
   }
+  // Pixels n to n + 7 of a then b.
+  // (The masked form: the plain one starts from an undefined vector, which
+  // the compiler's uninitialised-use warning trips over.)
+  template <int n> static I ShiftPixels(I a, I b) {
+    return _mm512_maskz_alignr_epi64(0xFF, b, a, n);
+  }
   // v as it stands: the compiler may not fold the additions that made it
   // into those that use it.
   static I Opaque(I v) {

@@ -317,9 +317,6 @@ template <class O> struct TKernels {
     const ptrdiff_t lanes = ptrdiff_t(w) * 4;
     const I bias = O::Set16(int16_t(sm.Bias)), magic = O::Set16(int16_t(sm.Magic));
     const int shift = sm.Shift;
-    // From five columns on, a running sum across (exact modulo 2^16, like the
-    // sums) costs less than summing every column.
-    constexpr bool Grouped = mw >= 5;
     // Most windows' magic needs no shift: that one is left out of the loop.
     auto across = [&](auto shifted) {
       using Shifted = decltype(shifted);
@@ -332,35 +329,118 @@ template <class O> struct TKernels {
           AcrossRow<mw>(row, lanes, mean, emit);
           return;
         }
-        auto sumAt = [&](ptrdiff_t i) {
-          I sum = O::Load(sums + i);
-          for (int k = 1; k < mw; ++k)
-            sum = O::Add16(sum, O::Load(sums + i + 4 * k));
-          return sum;
-        };
-        if (!Grouped) {
+        if constexpr (mw == 1) {
           for (ptrdiff_t i = 0; i < lanes; i += 2 * N16)
-            emit(i, mean(sumAt(i)), mean(sumAt(i + N16)), TFlag<false>{});
-          return;
+            emit(i, mean(O::Load(sums + i)), mean(O::Load(sums + i + N16)), TFlag<false>{});
+        } else {
+          AcrossDoubling<mw>(sums, lanes, mean, emit);
         }
-        // A running sum, moved on by the groups that enter and leave.
-        I sum = sumAt(0);
-        RunAcross(
-            lanes,
-            [&](ptrdiff_t i) {
-              const uint16_t* g = sm.Groups + i - N16;
-              sum = O::Add16(sum, O::Opaque(O::Sub16(O::Load(g + 4 * mw), O::Load(g))));
-            },
-            [&] { return mean(sum); }, emit);
       };
     };
-    const ptrdiff_t groupLanes = GroupLanes(lanes, mw);
     if (shift == 0)
-      FilterColumns<true, Grouped>(region, step, w, h, mw, mh, ax, ay, sm, hook, ctx,
-                                   across(TFlag<false>{}), groupLanes);
+      FilterColumns<true, false>(region, step, w, h, mw, mh, ax, ay, sm, hook, ctx,
+                                 across(TFlag<false>{}));
     else
-      FilterColumns<true, Grouped>(region, step, w, h, mw, mh, ax, ay, sm, hook, ctx,
-                                   across(TFlag<true>{}), groupLanes);
+      FilterColumns<true, false>(region, step, w, h, mw, mh, ax, ay, sm, hook, ctx,
+                                 across(TFlag<true>{}));
+  }
+
+  // ---- Sums across by doubling -------------------------------------------------
+
+  template <int V> struct TInt { static constexpr int value = V; };
+
+  // fn(TInt<k>) for k from First up to Last - 1, unrolled at compile time.
+  template <int First, int Last, class Fn> static void Unrolled(Fn&& fn) {
+    if constexpr (First < Last) {
+      fn(TInt<First>{});
+      Unrolled<First + 1, Last>(fn);
+    }
+  }
+
+  // Level k of the doubling holds the sums of 2^k neighbouring columns. A
+  // window of mw columns adds, from the top bit of mw down, the level of each
+  // bit moved on by the bits above it. Ahead[k]: how many vectors past the
+  // current one level k must hold (-1: none).
+  struct TDoublingPlan {
+    int Top = 0;
+    int Ahead[6] = {-1, -1, -1, -1, -1, -1};
+  };
+  static constexpr TDoublingPlan PlanDoubling(int mw) {
+    TDoublingPlan plan;
+    while ((2 << plan.Top) <= mw)
+      ++plan.Top;
+    int at = 0; // pixels
+    for (int b = plan.Top; b >= 0; --b)
+      if ((mw >> b) & 1) {
+        const int ahead = at / Px + (at % Px != 0 ? 1 : 0);
+        plan.Ahead[b] = ahead > plan.Ahead[b] ? ahead : plan.Ahead[b];
+        at += 1 << b;
+      }
+    for (int k = plan.Top; k >= 1; --k)
+      if (plan.Ahead[k] >= 0) {
+        const int ahead = plan.Ahead[k] + LevelReach(k);
+        plan.Ahead[k - 1] = ahead > plan.Ahead[k - 1] ? ahead : plan.Ahead[k - 1];
+      }
+    return plan;
+  }
+  // How many vectors further level k - 1 is read to make level k.
+  static constexpr int LevelReach(int k) {
+    return (1 << (k - 1)) < Px ? 1 : (1 << (k - 1)) / Px;
+  }
+
+  // The pixels `at` on of the vector t of a level (held in lv, t and t + 1).
+  template <int at, int t, class Level> static I MovedOn(const Level& lv) {
+    if constexpr (at % Px == 0)
+      return lv[t + at / Px];
+    else
+      return O::template ShiftPixels<at % Px>(lv[t + at / Px], lv[t + at / Px + 1]);
+  }
+
+  // The sums across of small windows of five columns and more, from the
+  // column sums (zero past the span, which the row's work lanes cover with
+  // room for the vectors read ahead): every vector of every level is made
+  // once, a few vectors ahead of the output, and kept in registers. Exact
+  // modulo 2^16 like the sums, which stay below 2^16.
+  template <int mw, class Mean, class Emit>
+  static void AcrossDoubling(const uint16_t* sums, ptrdiff_t lanes, Mean mean, Emit emit) {
+    constexpr TDoublingPlan plan = PlanDoubling(mw);
+    constexpr int Top = plan.Top, Deepest = plan.Ahead[0];
+    I lv[size_t(Top + 1)][size_t(Deepest + 1)];
+    // Every index is a constant, so that lv lives in registers. Vector t of
+    // level k (k > 0) from level k - 1:
+    auto make = [&](auto kc, auto tc) {
+      constexpr int k = decltype(kc)::value, t = decltype(tc)::value, half = 1 << (k - 1);
+      lv[k][t] = O::Add16(lv[k - 1][t], MovedOn<half, t>(lv[k - 1]));
+    };
+    Unrolled<0, Deepest + 1>(
+        [&](auto tc) { lv[0][tc.value] = O::Load(sums + ptrdiff_t(tc.value) * N16); });
+    Unrolled<1, Top + 1>([&](auto kc) {
+      Unrolled<0, plan.Ahead[decltype(kc)::value] + 1>([&](auto tc) { make(kc, tc); });
+    });
+    auto windowSum = [&] {
+      I sum = lv[Top][0];
+      Unrolled<0, Top>([&](auto bc) {
+        constexpr int b = Top - 1 - decltype(bc)::value;
+        if constexpr (((mw >> b) & 1) != 0) {
+          constexpr int from = mw >> (b + 1) << (b + 1); // the columns of the bits above
+          sum = O::Add16(sum, MovedOn<from, 0>(lv[b]));
+        }
+      });
+      return sum;
+    };
+    RunAcross(
+        lanes,
+        [&](ptrdiff_t i) {
+          Unrolled<0, Top + 1>([&](auto kc) {
+            constexpr int k = decltype(kc)::value;
+            Unrolled<0, plan.Ahead[k]>([&](auto tc) { lv[k][tc.value] = lv[k][tc.value + 1]; });
+            if constexpr (k == 0)
+              lv[0][Deepest] = O::Load(sums + i + ptrdiff_t(Deepest) * N16);
+            else
+              make(kc, TInt<plan.Ahead[k]>{});
+          });
+        },
+        [&] { return mean(windowSum()); }, emit);
   }
 
   // The walk of a running sum across a row of the given lanes: advance(i)

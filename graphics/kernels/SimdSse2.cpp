@@ -41,6 +41,11 @@ struct TSse2 {
     return _mm_add_epi16(
         a, _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1)));
   }
+  // Pixels 1 and 2 of a then b (n is always 1 here).
+  template <int n> static I ShiftPixels(I a, I b) {
+    static_assert(n == 1);
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+  }
   // v as it stands: the compiler may not fold the additions that made it
   // into those that use it.
   static I Opaque(I v) {

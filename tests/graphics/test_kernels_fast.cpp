@@ -50,17 +50,19 @@ void CheckBox(const std::vector<uint8_t>& pic, int W, int H, int stride, TImageS
 
 TEST(KernelsFast, BoxFilterMatchesReferenceForEveryWindowUpTo17) {
   // Widths chosen so that the region's last vector is sometimes whole and
-  // sometimes partial on both instruction sets.
+  // sometimes partial on both instruction sets; the wide rows carry the sums
+  // across through many vectors.
   for (TKernelPath path : VectorPaths())
     for (int mw = 1; mw <= 17; ++mw)
-      for (int mh = 1; mh <= 17; ++mh) {
-        const int W = 21 + (mw * 7 + mh) % 13, H = 19 + mh;
-        const int stride = W * 4 + 12;
-        const auto pic = RandomBytes(size_t(stride) * H, uint32_t(mw * 100 + mh));
-        CheckBox(pic, W, H, stride, TImageSize{mw, mh}, TImagePoint{mw / 2, mh / 2}, path);
-        CheckBox(pic, W, H, stride, TImageSize{mw, mh}, TImagePoint{0, mh - 1}, path);
-        CheckBox(pic, W, H, stride, TImageSize{mw, mh}, TImagePoint{mw - 1, 0}, path);
-      }
+      for (int mh = 1; mh <= 17; ++mh)
+        for (int W : {21 + (mw * 7 + mh) % 13, 190 + mh}) {
+          const int H = 19 + mh;
+          const int stride = W * 4 + 12;
+          const auto pic = RandomBytes(size_t(stride) * H, uint32_t(mw * 100 + mh));
+          CheckBox(pic, W, H, stride, TImageSize{mw, mh}, TImagePoint{mw / 2, mh / 2}, path);
+          CheckBox(pic, W, H, stride, TImageSize{mw, mh}, TImagePoint{0, mh - 1}, path);
+          CheckBox(pic, W, H, stride, TImageSize{mw, mh}, TImagePoint{mw - 1, 0}, path);
+        }
 }
 
 TEST(KernelsFast, BoxFilterMatchesReferenceOnFlatAndExtremePictures) {
