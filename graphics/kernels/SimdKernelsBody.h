@@ -396,7 +396,7 @@ template <class O> struct TKernels {
       return O::template ShiftPixels<at % Px>(lv[t + at / Px], lv[t + at / Px + 1]);
   }
 
-  // The sums across of small windows of five columns and more, from the
+  // The sums across of small windows of three columns and more, from the
   // column sums (zero past the span, which the row's work lanes cover with
   // room for the vectors read ahead): every vector of every level is made
   // once, a few vectors ahead of the output, and kept in registers. Exact
