@@ -41,9 +41,8 @@ struct TAvx2 {
   // The sums of four neighbouring pixels' 16-bit lanes, for the pixels of a,
   // b holding the next ones.
   static I GroupSum(I a, I b) {
-    const I mid = _mm256_permute2x128_si256(a, b, 0x21);
-    return _mm256_add_epi16(_mm256_add_epi16(a, _mm256_alignr_epi8(mid, a, 8)),
-                            _mm256_add_epi16(mid, _mm256_alignr_epi8(b, mid, 8)));
+    return _mm256_add_epi16(_mm256_add_epi16(a, ShiftPixels<1>(a, b)),
+                            _mm256_add_epi16(ShiftPixels<2>(a, b), ShiftPixels<3>(a, b)));
   }
   // Pixels n to n + 3 of a then b.
   template <int n> static I ShiftPixels(I a, I b) {

@@ -37,10 +37,7 @@ struct TSse2 {
   static void StoreUnpacked(uint8_t* p, I lo, I hi) { Store(p, _mm_packus_epi16(lo, hi)); }
   // The sums of two neighbouring pixels' 16-bit lanes, for the pixels of a,
   // b holding the next ones.
-  static I GroupSum(I a, I b) {
-    return _mm_add_epi16(
-        a, _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1)));
-  }
+  static I GroupSum(I a, I b) { return _mm_add_epi16(a, ShiftPixels<1>(a, b)); }
   // Pixels 1 and 2 of a then b (n is always 1 here).
   template <int n> static I ShiftPixels(I a, I b) {
     static_assert(n == 1);
